@@ -1,8 +1,8 @@
 // wParvolen: takes Sameday's cash-on-delivery reports over into the VEK ERP.
 // Program start: the application object (which derives the application title
 // and loads the icon), the four program-wide objects, the message loop.
-#include "program_objects.h"
-#include "ui.h"
+#include "app/program_objects.h"
+#include "ui/ui.h"
 
 #include <QIcon>
 

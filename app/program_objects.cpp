@@ -1,11 +1,11 @@
-#include "program_objects.h"
+#include "app/program_objects.h"
 
-#include "program.h"
-#include "u_dmCon.h"
-#include "u_fImportIncasariSameday.h"
-#include "u_fMenuParvolen.h"
-#include "u_frmLogin.h"
-#include "ui.h"
+#include "app/program.h"
+#include "session/u_dmCon.h"
+#include "collections/u_fImportIncasariSameday.h"
+#include "app/u_fMenuParvolen.h"
+#include "session/u_frmLogin.h"
+#include "ui/ui.h"
 
 #include <QApplication>
 

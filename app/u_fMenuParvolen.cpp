@@ -1,10 +1,10 @@
-#include "u_fMenuParvolen.h"
+#include "app/u_fMenuParvolen.h"
 
-#include "program.h"
-#include "u_dmCon.h"
-#include "u_fImportIncasariSameday.h"
-#include "u_frmLogin.h"
-#include "ui.h"
+#include "app/program.h"
+#include "session/u_dmCon.h"
+#include "collections/u_fImportIncasariSameday.h"
+#include "session/u_frmLogin.h"
+#include "ui/ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>

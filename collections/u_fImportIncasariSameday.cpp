@@ -1,13 +1,13 @@
-#include "u_fImportIncasariSameday.h"
+#include "collections/u_fImportIncasariSameday.h"
 
-#include "collections_upload.h"
-#include "data_grid.h"
-#include "date_edit.h"
-#include "regional.h"
-#include "spreadsheet_view.h"
-#include "u_dmCon.h"
-#include "ui.h"
-#include "workbook.h"
+#include "collections/report/collections_upload.h"
+#include "grid/data_grid.h"
+#include "dateedit/date_edit.h"
+#include "regional/regional.h"
+#include "spreadsheet/spreadsheet_view.h"
+#include "session/u_dmCon.h"
+#include "ui/ui.h"
+#include "xlsx/workbook.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -314,12 +314,10 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     connect(ButtonAlegeFisier, &QPushButton::clicked, this, ui::handler([this] { ButtonAlegeFisierClick(); }));
     connect(ButtonInchide, &QPushButton::clicked, this, ui::handler([this] { ButtonInchideClick(); }));
     connect(Button1, &QPushButton::clicked, this, ui::handler([this] { Button1Click(); }));
-#ifdef WPV_POSTING_HANDLERS
     connect(ButtonImportaIncasarea, &QPushButton::clicked, this,
             ui::handler([this] { ButtonImportaIncasareaClick(); }));
     connect(ButtonImportaToateIncasarile, &QPushButton::clicked, this,
             ui::handler([this] { ButtonImportaToateIncasarileClick(); }));
-#endif
 }
 
 TfImportIncasariSameday::~TfImportIncasariSameday() {

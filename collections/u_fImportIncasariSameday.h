@@ -15,7 +15,7 @@
 // live in u_fImportIncasariSameday_posting.cpp.
 #pragma once
 
-#include "db.h"
+#include "db/db.h"
 
 #include <QDate>
 #include <QWidget>

@@ -15,13 +15,13 @@
 // log or start another run are disabled; they come back when the run ends, on
 // every path. The company connection is held for the whole run, so the
 // postings do not pay for a connection each.
-#include "u_fImportIncasariSameday.h"
+#include "collections/u_fImportIncasariSameday.h"
 
-#include "data_grid.h"
-#include "date_edit.h"
-#include "regional.h"
-#include "u_dmCon.h"
-#include "ui.h"
+#include "grid/data_grid.h"
+#include "dateedit/date_edit.h"
+#include "regional/regional.h"
+#include "session/u_dmCon.h"
+#include "ui/ui.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "loader.h"
-#include "regional.h"
-#include "workbook.h"
+#include "xlsx/internal/loader.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 namespace fuzzxlsx {
 

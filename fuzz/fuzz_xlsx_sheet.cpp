@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz_common.h"
-#include "xlsx_parts.h"
+#include "../tests/xlsx/xlsx_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

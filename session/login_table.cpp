@@ -1,4 +1,4 @@
-#include "login_table.h"
+#include "session/login_table.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

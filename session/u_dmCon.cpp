@@ -1,6 +1,6 @@
-#include "u_dmCon.h"
+#include "session/u_dmCon.h"
 
-#include "site.h"
+#include "site/site.h"
 
 #include <initializer_list>
 #include <string>

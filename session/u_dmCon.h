@@ -4,8 +4,8 @@
 // connection is open when it is created.
 #pragma once
 
-#include "db.h"
-#include "grid_style.h"
+#include "db/db.h"
+#include "grid/grid_style.h"
 
 #include <QString>
 

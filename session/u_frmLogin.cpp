@@ -1,8 +1,8 @@
-#include "u_frmLogin.h"
+#include "session/u_frmLogin.h"
 
-#include "os.h"
-#include "u_dmCon.h"
-#include "ui.h"
+#include "os/os.h"
+#include "session/u_dmCon.h"
+#include "ui/ui.h"
 
 #include <QCryptographicHash>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 // and user name typed in "VekLurev.json" (never the password).
 #pragma once
 
-#include "db.h"
-#include "login_table.h"
+#include "db/db.h"
+#include "session/login_table.h"
 
 #include <QDialog>
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "db.h"
-#include "site.h"
-#include "log_statement.h"
-#include "testdb.h"
+#include "db/db.h"
+#include "site/site.h"
+#include "../../tests/support/log_statement.h"
+#include "support/testdb.h"
 
 namespace {
 

@@ -35,10 +35,10 @@
 #include <string>
 #include <vector>
 
-#include "data_grid.h"
-#include "grid_fixture.h"
-#include "site.h"
-#include "testdb.h"
+#include "grid/data_grid.h"
+#include "../../tests/grid/grid_fixture.h"
+#include "site/site.h"
+#include "support/testdb.h"
 
 #ifndef WPV_SOURCE_DIR
 #define WPV_SOURCE_DIR "."

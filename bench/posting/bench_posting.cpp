@@ -50,15 +50,15 @@
 #include <string>
 #include <vector>
 
-#include "data_grid.h"
-#include "date_edit.h"
-#include "bench_util.h"
-#include "db.h"
-#include "site.h"
-#include "testdb.h"
-#include "u_dmCon.h"
-#include "u_fImportIncasariSameday.h"
-#include "ui.h"
+#include "grid/data_grid.h"
+#include "dateedit/date_edit.h"
+#include "../common/bench_util.h"
+#include "db/db.h"
+#include "site/site.h"
+#include "support/testdb.h"
+#include "session/u_dmCon.h"
+#include "collections/u_fImportIncasariSameday.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -39,17 +39,17 @@
 #include <string>
 #include <vector>
 
-#include "collections_upload.h"
-#include "bench_util.h"
-#include "db.h"
-#include "regional.h"
-#include "site.h"
-#include "spreadsheet_view.h"
-#include "testdb.h"
-#include "u_dmCon.h"
-#include "u_fImportIncasariSameday.h"
-#include "ui.h"
-#include "workbook.h"
+#include "collections/report/collections_upload.h"
+#include "../common/bench_util.h"
+#include "db/db.h"
+#include "regional/regional.h"
+#include "site/site.h"
+#include "spreadsheet/spreadsheet_view.h"
+#include "support/testdb.h"
+#include "session/u_dmCon.h"
+#include "collections/u_fImportIncasariSameday.h"
+#include "ui/ui.h"
+#include "xlsx/workbook.h"
 
 namespace {
 

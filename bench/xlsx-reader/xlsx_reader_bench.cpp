@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cell_text.h"
-#include "loader.h"
-#include "regional.h"
-#include "workbook.h"
+#include "xlsx/cell_text.h"
+#include "xlsx/internal/loader.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <exception>
 #include <string>
 
-#include "collections_upload.h"
-#include "regional.h"
-#include "workbook.h"
+#include "collections/report/collections_upload.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");

@@ -1,4 +1,4 @@
-#include "collections_upload.h"
+#include "collections/report/collections_upload.h"
 
 #include <algorithm>
 #include <limits>

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "regional.h"
-#include "workbook.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 namespace report {
 

@@ -1,13 +1,13 @@
 // Program start and the main window: the four program-wide objects in their
 // order, a failing start, the main window's design, the login switching the
 // panels, one collections window, and closing the main window ending the run.
-#include "login_fixture.h"
-#include "program.h"
-#include "program_objects.h"
-#include "u_dmCon.h"
-#include "u_fImportIncasariSameday.h"
-#include "u_fMenuParvolen.h"
-#include "u_frmLogin.h"
+#include "../session/login_fixture.h"
+#include "app/program.h"
+#include "app/program_objects.h"
+#include "session/u_dmCon.h"
+#include "collections/u_fImportIncasariSameday.h"
+#include "app/u_fMenuParvolen.h"
+#include "session/u_frmLogin.h"
 
 #include <QFrame>
 #include <QLabel>

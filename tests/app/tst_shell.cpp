@@ -1,8 +1,8 @@
 // The application shell: the application title, the roaming folder, the
 // default error display (text, full stop, caption, icon, owner), the handler
 // guard, the information box, the open-file dialog and the busy cursor.
-#include "os.h"
-#include "ui.h"
+#include "os/os.h"
+#include "ui/ui.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "collections_upload.h"
-#include "data_grid.h"
-#include "spreadsheet_view.h"
+#include "collections/report/collections_upload.h"
+#include "grid/data_grid.h"
+#include "spreadsheet/spreadsheet_view.h"
 #include "window_fixture.h"
-#include "workbook.h"
+#include "xlsx/workbook.h"
 
 using coltest::Fixture;
 using coltest::insertLog;

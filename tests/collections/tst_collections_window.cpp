@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "data_grid.h"
-#include "date_edit.h"
-#include "spreadsheet_view.h"
+#include "grid/data_grid.h"
+#include "dateedit/date_edit.h"
+#include "spreadsheet/spreadsheet_view.h"
 #include "window_fixture.h"
-#include "log_statement.h"
+#include "../support/log_statement.h"
 
 using coltest::Fixture;
 using coltest::insertAllocation;

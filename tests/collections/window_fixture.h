@@ -20,16 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "data_grid.h"
-#include "date_edit.h"
-#include "db.h"
-#include "spreadsheet_view.h"
-#include "regional.h"
-#include "site.h"
-#include "testdb.h"
-#include "u_dmCon.h"
-#include "u_fImportIncasariSameday.h"
-#include "ui.h"
+#include "grid/data_grid.h"
+#include "dateedit/date_edit.h"
+#include "db/db.h"
+#include "spreadsheet/spreadsheet_view.h"
+#include "regional/regional.h"
+#include "site/site.h"
+#include "support/testdb.h"
+#include "session/u_dmCon.h"
+#include "collections/u_fImportIncasariSameday.h"
+#include "ui/ui.h"
 
 namespace QTest {
 template <>

@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <QtTest>
 
-#include "db.h"
-#include "site.h"
-#include "testdb.h"
+#include "db/db.h"
+#include "site/site.h"
+#include "support/testdb.h"
 
 namespace QTest {
 template <>

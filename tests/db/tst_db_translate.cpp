@@ -2,7 +2,7 @@
 // date and time texts the rows arrive in. No server needed.
 #include "qtest_support.h"
 
-#include "db_internal.h"
+#include "db/internal/db_internal.h"
 
 class TestTranslate : public QObject {
     Q_OBJECT

@@ -13,7 +13,7 @@
 
 #include <libpq-fe.h>
 
-#include "testdb.h"
+#include "support/testdb.h"
 
 namespace dbf {
 

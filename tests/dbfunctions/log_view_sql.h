@@ -3,7 +3,7 @@
 // database gives the log view.
 #pragma once
 
-#include "log_statement.h"
+#include "../support/log_statement.h"
 
 namespace dbf {
 

@@ -2,7 +2,7 @@
 // to check that the message names the missing variable.
 #include <iostream>
 
-#include "testdb.h"
+#include "support/testdb.h"
 
 int main() {
     try {

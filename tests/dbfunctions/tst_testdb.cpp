@@ -1,7 +1,7 @@
 // The test support library itself: database names, clones, queries and errors.
 #include <QTest>
 
-#include "testdb.h"
+#include "support/testdb.h"
 
 using testdb::Connection;
 

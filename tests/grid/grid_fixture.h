@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "data_grid.h"
-#include "db.h"
-#include "grid_style.h"
-#include "site.h"
-#include "log_statement.h"
-#include "testdb.h"
+#include "grid/data_grid.h"
+#include "db/db.h"
+#include "grid/grid_style.h"
+#include "site/site.h"
+#include "../support/log_statement.h"
+#include "support/testdb.h"
 
 namespace gridtest {
 

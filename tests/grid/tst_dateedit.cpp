@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "date_edit.h"
-#include "regional.h"
+#include "dateedit/date_edit.h"
+#include "regional/regional.h"
 
 namespace {
 

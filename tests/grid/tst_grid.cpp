@@ -12,9 +12,9 @@
 #include <chrono>
 #include <memory>
 
-#include "data_grid.h"
+#include "grid/data_grid.h"
 #include "grid_fixture.h"
-#include "regional.h"
+#include "regional/regional.h"
 
 using namespace std::chrono;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "grid_text.h"
-#include "regional.h"
+#include "grid/internal/grid_text.h"
+#include "regional/regional.h"
 
 class TestGridText : public QObject {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "workbook.h"
+#include "xlsx/workbook.h"
 
 namespace testing {
 

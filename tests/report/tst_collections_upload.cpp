@@ -7,7 +7,7 @@
 
 #include <rapidjson/document.h>
 
-#include "collections_upload.h"
+#include "collections/report/collections_upload.h"
 #include "memory_workbook.h"
 #include "qtest_std_string.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "collections_upload.h"
+#include "collections/report/collections_upload.h"
 #include "qtest_std_string.h"
-#include "workbook.h"
+#include "xlsx/workbook.h"
 
 namespace {
 

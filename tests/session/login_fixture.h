@@ -3,10 +3,10 @@
 // program, and a data module pointed at the test clusters' directory.
 #pragma once
 
-#include "os.h"
-#include "testdb.h"
-#include "u_dmCon.h"
-#include "ui.h"
+#include "os/os.h"
+#include "support/testdb.h"
+#include "session/u_dmCon.h"
+#include "ui/ui.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // and declared columns (checked against the reference company database), the
 // grid style sheet and the empty session state.
 #include "login_fixture.h"
-#include "site.h"
-#include "u_dmCon.h"
+#include "site/site.h"
+#include "session/u_dmCon.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 // remembered login, the fourteen steps with their messages, what a failed
 // attempt leaves behind and what a successful one fills in.
 #include "login_fixture.h"
-#include "u_dmCon.h"
-#include "u_frmLogin.h"
+#include "session/u_dmCon.h"
+#include "session/u_frmLogin.h"
 
 #include <QLabel>
 #include <QLineEdit>

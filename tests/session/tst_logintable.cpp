@@ -1,6 +1,6 @@
 // The remembered-login table dsLogin and its file: the JSON layout, the round
 // trip, the 200-character fields, files that cannot be read or written.
-#include "login_table.h"
+#include "session/login_table.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

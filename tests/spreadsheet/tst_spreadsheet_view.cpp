@@ -11,9 +11,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "memory_workbook.h"
-#include "sheet_table_model.h"
-#include "spreadsheet_view.h"
+#include "../report/memory_workbook.h"
+#include "spreadsheet/internal/sheet_table_model.h"
+#include "spreadsheet/spreadsheet_view.h"
 
 using spreadsheet::SheetTableModel;
 using spreadsheet::SpreadsheetView;

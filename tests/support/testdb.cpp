@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "site.h"
+#include "site/site.h"
 
 namespace testdb {
 

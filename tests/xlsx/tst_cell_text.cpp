@@ -7,12 +7,12 @@
 #include <cmath>
 #include <limits>
 
-#include "cell_text.h"
-#include "formula_shift.h"
-#include "loader.h"
-#include "number_format.h"
-#include "package.h"
-#include "sheet_model.h"
+#include "xlsx/cell_text.h"
+#include "xlsx/internal/formula_shift.h"
+#include "xlsx/internal/loader.h"
+#include "xlsx/internal/number_format.h"
+#include "xlsx/internal/package.h"
+#include "xlsx/internal/sheet_model.h"
 
 using namespace xlsx;
 

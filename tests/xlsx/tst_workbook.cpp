@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "cell_text.h"
+#include "xlsx/cell_text.h"
 #include "xlsx_parts.h"
 #include "xlsx_test_util.h"
 

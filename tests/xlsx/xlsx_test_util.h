@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "loader.h"
-#include "regional.h"
-#include "workbook.h"
+#include "xlsx/internal/loader.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 namespace xlsxtest {
 

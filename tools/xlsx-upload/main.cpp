@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "collections_upload.h"
-#include "regional.h"
-#include "workbook.h"
+#include "collections/report/collections_upload.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Connections: settings, connect and release, the Use guard, and the texts of
 // libpq's and the server's failures.
-#include "db.h"
-#include "db_internal.h"
+#include "db/db.h"
+#include "db/internal/db_internal.h"
 
 #include <poll.h>
 

@@ -1,7 +1,7 @@
 // Calendar arithmetic and the server's ISO date and time texts, without the C
 // library's locale.
-#include "db.h"
-#include "db_internal.h"
+#include "db/db.h"
+#include "db/internal/db_internal.h"
 
 #include <charconv>
 

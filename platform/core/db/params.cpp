@@ -1,7 +1,7 @@
 // Errors, named parameters and their translation to libpq's positional form.
-#include "db.h"
+#include "db/db.h"
 
-#include "db_internal.h"
+#include "db/internal/db_internal.h"
 
 #include <algorithm>
 #include <charconv>

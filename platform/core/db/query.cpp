@@ -1,7 +1,7 @@
 // Queries with declared result columns: the column check, the fetch of every
 // row into the column store, refresh with relocation, and the current record.
-#include "db.h"
-#include "db_internal.h"
+#include "db/db.h"
+#include "db/internal/db_internal.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Server-function calls: one statement, its parameters by name, its result
 // held until the next execution.
-#include "db.h"
-#include "db_internal.h"
+#include "db/db.h"
+#include "db/internal/db_internal.h"
 
 namespace db {
 

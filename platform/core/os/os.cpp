@@ -1,7 +1,7 @@
 // The operating-system rules that are the same on every platform.
-#include "os.h"
+#include "os/os.h"
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 

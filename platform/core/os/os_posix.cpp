@@ -1,5 +1,5 @@
 // The platform half of os.h on Linux and other POSIX systems.
-#include "os.h"
+#include "os/os.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The platform half of os.h on Windows: GetModuleFileNameW, CharLowerW and
 // SHGetFolderPathW. A Windows build compiles this file instead of os_posix.cpp.
-#include "os.h"
+#include "os/os.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

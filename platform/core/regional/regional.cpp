@@ -1,4 +1,4 @@
-#include "regional.h"
+#include "regional/regional.h"
 
 #include <array>
 #include <charconv>

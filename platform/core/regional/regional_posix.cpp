@@ -1,5 +1,5 @@
 // Regional settings on POSIX systems: read from the process locale.
-#include "regional.h"
+#include "regional/regional.h"
 
 #include <clocale>
 #include <cstring>

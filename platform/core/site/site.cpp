@@ -1,4 +1,4 @@
-#include "site.h"
+#include "site/site.h"
 
 #include <cstdint>
 

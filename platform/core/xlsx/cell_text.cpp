@@ -1,6 +1,6 @@
-#include "cell_text.h"
+#include "xlsx/cell_text.h"
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 #include <array>
 #include <charconv>

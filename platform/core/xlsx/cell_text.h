@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "regional.h"
+#include "regional/regional.h"
 
 namespace xlsx {
 

@@ -1,4 +1,4 @@
-#include "formula_shift.h"
+#include "xlsx/internal/formula_shift.h"
 
 namespace xlsx {
 namespace {

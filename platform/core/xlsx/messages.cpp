@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "xlsx/internal/messages.h"
 
 namespace xlsx::detail::msg {
 namespace {

@@ -1,4 +1,4 @@
-#include "number_format.h"
+#include "xlsx/internal/number_format.h"
 
 #include <vector>
 

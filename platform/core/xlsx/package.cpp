@@ -1,4 +1,4 @@
-#include "package.h"
+#include "xlsx/internal/package.h"
 
 #include <zip.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "messages.h"
+#include "xlsx/internal/messages.h"
 
 namespace xlsx::detail {
 namespace {

@@ -1,9 +1,9 @@
-#include "sheet_builder.h"
+#include "xlsx/internal/sheet_builder.h"
 
 #include <algorithm>
 
-#include "cell_text.h"
-#include "messages.h"
+#include "xlsx/cell_text.h"
+#include "xlsx/internal/messages.h"
 
 namespace xlsx::detail {
 namespace {

@@ -1,8 +1,8 @@
 #include <array>
 #include <vector>
 
-#include "sheet_parsers.h"
-#include "xml_reader.h"
+#include "xlsx/internal/sheet_parsers.h"
+#include "xlsx/internal/xml_reader.h"
 
 namespace xlsx::detail {
 namespace {

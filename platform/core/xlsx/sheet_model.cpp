@@ -1,11 +1,11 @@
-#include "sheet_model.h"
+#include "xlsx/internal/sheet_model.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "messages.h"
-#include "workbook.h"
+#include "xlsx/internal/messages.h"
+#include "xlsx/workbook.h"
 
 namespace xlsx::detail {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "package.h"
-#include "sheet_parsers.h"
-#include "utf8.h"
-#include "xml_reader.h"
+#include "xlsx/internal/package.h"
+#include "xlsx/internal/sheet_parsers.h"
+#include "text/utf8.h"
+#include "xlsx/internal/xml_reader.h"
 
 namespace xlsx::detail {
 namespace {

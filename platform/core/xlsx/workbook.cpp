@@ -1,19 +1,19 @@
-#include "workbook.h"
+#include "xlsx/workbook.h"
 
 #include <algorithm>
 #include <atomic>
 #include <unordered_map>
 
-#include "cell_text.h"
-#include "formula_shift.h"
-#include "loader.h"
-#include "messages.h"
-#include "number_format.h"
-#include "package.h"
-#include "sheet_builder.h"
-#include "sheet_model.h"
-#include "sheet_parsers.h"
-#include "xml_reader.h"
+#include "xlsx/cell_text.h"
+#include "xlsx/internal/formula_shift.h"
+#include "xlsx/internal/loader.h"
+#include "xlsx/internal/messages.h"
+#include "xlsx/internal/number_format.h"
+#include "xlsx/internal/package.h"
+#include "xlsx/internal/sheet_builder.h"
+#include "xlsx/internal/sheet_model.h"
+#include "xlsx/internal/sheet_parsers.h"
+#include "xlsx/internal/xml_reader.h"
 
 // How the reader maps the cell-text rules onto SpreadsheetML, and what it
 // does where the rules leave the choice to it:

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "regional.h"
+#include "regional/regional.h"
 
 namespace xlsx {
 

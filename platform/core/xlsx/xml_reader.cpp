@@ -1,12 +1,12 @@
-#include "xml_reader.h"
+#include "xlsx/internal/xml_reader.h"
 
 #include <expat.h>
 
 #include <limits>
 
-#include "messages.h"
-#include "package.h"
-#include "workbook.h"
+#include "xlsx/internal/messages.h"
+#include "xlsx/internal/package.h"
+#include "xlsx/workbook.h"
 
 namespace xlsx::detail {
 

@@ -1,4 +1,4 @@
-#include "date_edit.h"
+#include "dateedit/date_edit.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "regional.h"
+#include "regional/regional.h"
 
 namespace dateedit {
 

@@ -1,4 +1,4 @@
-#include "data_grid.h"
+#include "grid/data_grid.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "data_grid_p.h"
-#include "regional.h"
+#include "grid/internal/data_grid_p.h"
+#include "regional/regional.h"
 
 namespace grid {
 

@@ -43,7 +43,7 @@
 
 #include <memory>
 
-#include "grid_style.h"
+#include "grid/grid_style.h"
 
 namespace db {
 class Query;

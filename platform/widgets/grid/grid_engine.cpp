@@ -1,4 +1,4 @@
-#include "grid_engine.h"
+#include "grid/internal/grid_engine.h"
 
 #include <algorithm>
 #include <array>

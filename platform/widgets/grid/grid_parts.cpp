@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "data_grid_p.h"
+#include "grid/internal/data_grid_p.h"
 
 namespace grid {
 

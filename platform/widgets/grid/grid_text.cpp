@@ -1,6 +1,6 @@
-#include "grid_text.h"
+#include "grid/internal/grid_text.h"
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "sheet_table_model.h"
+#include "spreadsheet/internal/sheet_table_model.h"
 
 #include <algorithm>
 

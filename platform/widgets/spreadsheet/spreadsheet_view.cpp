@@ -1,4 +1,4 @@
-#include "spreadsheet_view.h"
+#include "spreadsheet/spreadsheet_view.h"
 
 #include <stdexcept>
 
@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "sheet_table_model.h"
+#include "spreadsheet/internal/sheet_table_model.h"
 
 namespace spreadsheet {
 

@@ -8,8 +8,8 @@
 
 #include <QWidget>
 
-#include "regional.h"
-#include "workbook.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 class QTabBar;
 class QTableView;

@@ -1,6 +1,6 @@
-#include "ui.h"
+#include "ui/ui.h"
 
-#include "os.h"
+#include "os/os.h"
 
 #include <QEvent>
 #include <QFileDialog>

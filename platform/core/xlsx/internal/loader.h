@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook.h"
+#include "xlsx/workbook.h"
 
 namespace xlsx::detail {
 

@@ -5,8 +5,8 @@
 
 #include <QAbstractTableModel>
 
-#include "regional.h"
-#include "workbook.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
 
 namespace spreadsheet {
 

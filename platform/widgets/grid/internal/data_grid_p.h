@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "data_grid.h"
-#include "db.h"
-#include "grid_engine.h"
-#include "grid_style.h"
+#include "grid/data_grid.h"
+#include "db/db.h"
+#include "grid/internal/grid_engine.h"
+#include "grid/grid_style.h"
 
 namespace grid {
 

@@ -9,7 +9,7 @@
 
 #include <libpq-fe.h>
 
-#include "db.h"
+#include "db/db.h"
 
 namespace db::detail {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "sheet_builder.h"
+#include "xlsx/internal/sheet_builder.h"
 
 namespace xlsx::detail {
 

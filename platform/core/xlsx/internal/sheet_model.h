@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "number_format.h"
+#include "xlsx/internal/number_format.h"
 
 namespace xlsx::detail {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet_model.h"
-#include "workbook.h"
+#include "xlsx/internal/sheet_model.h"
+#include "xlsx/workbook.h"
 
 namespace xlsx::detail {
 

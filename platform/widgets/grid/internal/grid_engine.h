@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "db.h"
-#include "grid_text.h"
-#include "regional.h"
+#include "db/db.h"
+#include "grid/internal/grid_text.h"
+#include "regional/regional.h"
 
 namespace grid {
 

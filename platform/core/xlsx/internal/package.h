@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "workbook.h"
+#include "xlsx/workbook.h"
 
 struct zip;
 

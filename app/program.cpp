@@ -1,4 +1,4 @@
-#include "program.h"
+#include "app/program.h"
 
 TfMenuParvolen* fMenuParvolen = nullptr;
 TdmCon* dmCon = nullptr;

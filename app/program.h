@@ -5,8 +5,8 @@
 // nullptr. They are null before start and after the end.
 //
 // Every window reaches the others and the session state through them, e.g.
-//   #include "program.h"
-//   #include "u_dmCon.h"
+//   #include "app/program.h"
+//   #include "session/u_dmCon.h"
 //   dmCon->conVek ... dmCon->glUser
 #pragma once
 
