@@ -18,15 +18,16 @@
 #include <string>
 #include <string_view>
 
+#include "error/error.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
 
 namespace report {
 
 // A failure of the take-over, carrying the message the user reads.
-class Error : public std::runtime_error {
+class Error : public wpv::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using wpv::Error::Error;
 };
 
 // One column of the courier report: its header text after ASCII lower-casing,

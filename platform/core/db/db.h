@@ -16,26 +16,23 @@
 #include <string_view>
 #include <vector>
 
+#include "error/error.h"
+
 typedef struct pg_conn PGconn;
 
 namespace db {
 
-class Error : public std::runtime_error {
+class Error : public wpv::Error {
 public:
     explicit Error(const std::string& message, std::string sqlstate = {});
     // A server error: what() is the server's primary message alone (the text
     // of RAISE EXCEPTION, say); detail and hint are kept beside it.
     Error(const std::string& message, std::string sqlstate, std::string detail, std::string hint);
     // Five-character SQLSTATE of a server error; empty for client-side failures.
-    const std::string& sqlstate() const noexcept { return sqlstate_; }
+    const std::string& sqlstate() const noexcept { return context().sqlstate; }
     // The server's DETAIL and HINT lines, empty when it sent none.
-    const std::string& detail() const noexcept { return detail_; }
-    const std::string& hint() const noexcept { return hint_; }
-
-private:
-    std::string sqlstate_;
-    std::string detail_;
-    std::string hint_;
+    const std::string& detail() const noexcept { return context().detail; }
+    const std::string& hint() const noexcept { return context().hint; }
 };
 
 // ---------------------------------------------------------------------------

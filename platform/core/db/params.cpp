@@ -8,14 +8,21 @@
 
 namespace db {
 
+namespace {
+wpv::ErrorContext serverContext(std::string sqlstate, std::string detail, std::string hint) {
+    wpv::ErrorContext c;
+    c.sqlstate = std::move(sqlstate);
+    c.detail = std::move(detail);
+    c.hint = std::move(hint);
+    return c;
+}
+}  // namespace
+
 Error::Error(const std::string& message, std::string sqlstate)
-    : std::runtime_error(message), sqlstate_(std::move(sqlstate)) {}
+    : wpv::Error(message, serverContext(std::move(sqlstate), {}, {})) {}
 
 Error::Error(const std::string& message, std::string sqlstate, std::string detail, std::string hint)
-    : std::runtime_error(message),
-      sqlstate_(std::move(sqlstate)),
-      detail_(std::move(detail)),
-      hint_(std::move(hint)) {}
+    : wpv::Error(message, serverContext(std::move(sqlstate), std::move(detail), std::move(hint))) {}
 
 namespace detail {
 

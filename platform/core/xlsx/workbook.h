@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "error/error.h"
 #include "regional/regional.h"
 
 namespace xlsx {
 
-class LoadError : public std::runtime_error {
+class LoadError : public wpv::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using wpv::Error::Error;
 };
 
 // Limits that keep a hostile file in check. The defaults are the program's.
