@@ -1,10 +1,10 @@
 #include "session/u_frmLogin.h"
 
 #include "os/os.h"
+#include "session/login.h"
 #include "session/u_dmCon.h"
 #include "ui/ui.h"
 
-#include <QCryptographicHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +13,6 @@
 #include <QShowEvent>
 #include <QTimer>
 
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 namespace {
 
 QFont tahoma(int pixels) {
@@ -24,23 +20,6 @@ QFont tahoma(int pixels) {
     f.setPixelSize(pixels);
     f.setStyleHint(QFont::SansSerif);
     return f;
-}
-
-std::string utf8(const QString& s) { return s.toStdString(); }
-
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
-
-std::vector<db::FieldDef> vekMobilColumns() {
-    using db::FieldKind;
-    return {
-        {"nume_firma", FieldKind::Text, 200, true, false},
-        {"ip", FieldKind::LongText, 0, false, false},
-        {"port", FieldKind::Integer, 0, false, false},
-        {"db_name", FieldKind::LongText, 0, false, false},
-        {"activ", FieldKind::Boolean, 0, false, false},
-        {"m_site", FieldKind::Boolean, 0, true, false},
-        {"pw_hash_type", FieldKind::Text, 23, false, false},
-    };
 }
 
 }  // namespace
@@ -54,8 +33,7 @@ TfrmLogin::TfrmLogin(TdmCon& dm, QWidget* parent)
       Edit2(new QLineEdit(this)),
       Edit3(new QLineEdit(this)),
       Button1(new QPushButton(QStringLiteral("Login"), this)),
-      dsVekMobil("dsVekMobil", dm.conVekMob,
-                 "select *\nfrom m_firma\nwhere nume_firma = :pNumeFirma\n;", vekMobilColumns()),
+      dsVekMobil(session::directoryLookup(dm.conVekMob)),
       dm_(dm) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("frmLogin"));
@@ -119,9 +97,7 @@ QString TfrmLogin::rememberedLoginFile() {
 }
 
 QString TfrmLogin::passwordValue(const QString& password, const QString& pwHashType) {
-    if (pwHashType == QLatin1String("HashSHA2"))
-        return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
-    return password;
+    return QString::fromStdString(session::passwordValue(password.toStdString(), pwHashType.toStdString()));
 }
 
 void TfrmLogin::showLoginRecord() {
@@ -170,91 +146,28 @@ void TfrmLogin::postBoxesToLoginTable() {
     }
 }
 
-void TfrmLogin::closeLoginQueries() noexcept {
-    for (db::Query* q : {&dm_.dsAplicatieMob, &dm_.dsEmitent, &dsVekMobil}) {
-        try {
-            if (q->active()) q->close();
-        } catch (...) {
-            // Closing discards rows; nothing left to report.
-        }
-    }
-}
-
 void TfrmLogin::Button1Click() {
-    // 1. Remember the company and user name, whatever the outcome.
+    // Remember the company and user name, whatever the outcome.
     postBoxesToLoginTable();
     dsLogin.saveToFile(rememberedLoginFile());
-
-    // 2.
     dm_.glNumeFirma = Edit1->text();
 
-    // 3.
-    dm_.conVekMob.setSslMode(db::SslMode::Require);
+    session::Login login({dm_.conVekMob, dm_.conVek, dsVekMobil, dm_.dsEmitent, dm_.dsAplicatieMob,
+                          dm_.dsAplicatieMobEmitent, dm_.dsEu},
+                         ui::applicationTitle().toStdString());
+    const session::LoginSession result = login.run(
+        {Edit1->text().toStdString(), Edit2->text().toStdString(), Edit3->text().toStdString()},
+        [this](const session::LoginSession& checked) {
+            // The user's fields are set before the company's record is read.
+            dm_.glUser = QString::fromStdString(checked.user);
+            dm_.glUserPass = QString::fromStdString(checked.userPass);
+            dm_.glDataBase = QString::fromStdString(checked.dataBase);
+            dm_.glUserRol = QString::fromStdString(checked.userRol);
+            dm_.glEuPL = QString::fromStdString(checked.euPL);
+        });
+    dm_.glJasIP = QString::fromStdString(result.jasIP);
+    dm_.glJasProtocol = QString::fromStdString(result.jasProtocol);
 
-    // 4. Directory lookup; from here on the lookup queries are closed at the end.
-    dsVekMobil.close();
-    dsVekMobil.paramByName("pNumeFirma").setText(utf8(Edit1->text()));
-    dsVekMobil.open();
-    struct ClosingRule {
-        TfrmLogin& form;
-        ~ClosingRule() { form.closeLoginQueries(); }
-    } closingRule{*this};
-
-    // 5.
-    if (dsVekMobil.isEmpty()) fail(QStringLiteral("Companie inexistenta"));
-    const QString pwHashType = QString::fromStdString(dsVekMobil.asString("pw_hash_type"));
-    const QString dataBase = QString::fromStdString(dsVekMobil.asString("db_name"));
-
-    // 6. Point the company connection at the company database.
-    const long row = dsVekMobil.recNo();
-    const db::Column& port = dsVekMobil.column("port");
-    dm_.conVek.setServer(dsVekMobil.asString("ip"));
-    dm_.conVek.setPort(port.isNull(static_cast<size_t>(row)) ? 0 : port.integer(static_cast<size_t>(row)));
-    dm_.conVek.setDatabase(utf8(dataBase));
-    dm_.conVek.setSslMode(db::SslMode::Prefer);
-
-    const QString user = Edit2->text();
-    const QString title = ui::applicationTitle();
-
-    // 7. User and password.
-    dm_.dsEmitent.close();
-    dm_.dsEmitent.paramByName("pEmitent").setText(utf8(user));
-    dm_.dsEmitent.paramByName("pP").setText(utf8(passwordValue(Edit3->text(), pwHashType)));
-    dm_.dsEmitent.open();
-    if (dm_.dsEmitent.isEmpty()) fail(QStringLiteral("User, Password eronate"));
-
-    // 8. The application is known and active.
-    dm_.dsAplicatieMob.close();
-    dm_.dsAplicatieMob.paramByName("pAplicatieMob").setText(utf8(title));
-    dm_.dsAplicatieMob.open();
-    if (dm_.dsAplicatieMob.isEmpty()) fail(QStringLiteral("Aplicatia ") + title + QStringLiteral(" nu este disponibila"));
-
-    // 9. The application is granted to the user.
-    dm_.dsAplicatieMobEmitent.close();
-    dm_.dsAplicatieMobEmitent.paramByName("pEmitent").setText(utf8(user));
-    dm_.dsAplicatieMobEmitent.paramByName("pAplicatieMob").setText(utf8(title));
-    dm_.dsAplicatieMobEmitent.open();
-    if (dm_.dsAplicatieMobEmitent.isEmpty())
-        fail(QStringLiteral("Aplicatia ") + title + QStringLiteral(" nu este disponibila pentru user-ul ") + user);
-
-    // 10. Session state.
-    dm_.glUser = user;
-    dm_.glUserPass = Edit3->text();
-    dm_.glDataBase = dataBase;
-    dm_.glUserRol = QString::fromStdString(dm_.dsAplicatieMobEmitent.asString("rol"));
-    dm_.glEuPL = QString::fromStdString(dm_.dsEmitent.asString("eu_punct_lucru"));
-
-    // 11. The company's own record.
-    if (dm_.dsEu.active())
-        dm_.dsEu.refresh();
-    else
-        dm_.dsEu.open();
-    dm_.glJasIP = dm_.dsEu.isEmpty() ? QString() : QString::fromStdString(dm_.dsEu.asString("jas_ip"));
-
-    // 12.
-    dm_.glJasProtocol = dm_.glJasIP.contains(QLatin1String("8080")) ? QStringLiteral("http") : QStringLiteral("https");
-
-    // 13.
     Edit3->clear();
     done(QDialog::Accepted);
 }

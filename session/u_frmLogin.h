@@ -34,10 +34,12 @@ public:
     static QString rememberedLoginFile();
 
     // The value sent as pP: the lower-case hex SHA-256 of the password's UTF-8
-    // bytes when pwHashType is exactly "HashSHA2", else the password as typed.
+    // bytes when pwHashType is exactly "HashSHA2", else the password as typed
+    // (session::passwordValue on the boxes' text).
     static QString passwordValue(const QString& password, const QString& pwHashType);
 
-    // Handlers.
+    // Handlers. Button1Click remembers the boxes, sets glNumeFirma, runs the
+    // login (session/login.h) and fills the session fields from it.
     void FormShow();
     void Button1Click();
 
@@ -59,7 +61,6 @@ protected:
 private:
     void showLoginRecord();
     void postBoxesToLoginTable();
-    void closeLoginQueries() noexcept;
 
     TdmCon& dm_;
 };
