@@ -77,6 +77,7 @@ private slots:
     void failedAttemptLeavesBehind();
     void successfulLogin_data();
     void successfulLogin();
+    void companyRecordFailureKeepsUserFields();
     void passwordValue_data();
     void passwordValue();
     void hashedPasswords_data();
@@ -411,6 +412,34 @@ void TestLogin::successfulLogin() {
     const QByteArray bytes = f.readAll();
     QVERIFY(!bytes.contains(password.toUtf8()) || password.size() < 2);
     QVERIFY(!bytes.contains(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex()));
+}
+
+// The company's record is read after the user's fields are set: an error
+// there leaves them set and the report server's fields as they were.
+void TestLogin::companyRecordFailureKeepsUserFields() {
+    Company company("login_noeu");
+    company.addUser("ana", "ana123", true, true, "SEDIU", "operator");
+    company.superuser().exec("alter table eu drop column gln");
+    BoxRecorder rec;
+    Login l;
+    l.show();
+    l.enter(company.qname(), QStringLiteral("ana"), QStringLiteral("ana123"));
+    l.press();
+    QCOMPARE(rec.texts(), QStringList{QStringLiteral("dsEu: Field 'gln' not found.")});
+    QCOMPARE(l.dm.glNumeFirma, company.qname());
+    QCOMPARE(l.dm.glUser, QStringLiteral("ana"));
+    QCOMPARE(l.dm.glUserPass, QStringLiteral("ana123"));
+    QCOMPARE(l.dm.glDataBase, company.qdatabase());
+    QCOMPARE(l.dm.glUserRol, QStringLiteral("operator"));
+    QCOMPARE(l.dm.glEuPL, QStringLiteral("SEDIU"));
+    QCOMPARE(l.dm.glJasIP, QString());
+    QCOMPARE(l.dm.glJasProtocol, QString());
+    QVERIFY(l.form.isVisible());
+    QCOMPARE(l.form.result(), 0);
+    QCOMPARE(l.boxes(), (QStringList{company.qname(), "ana", "ana123"}));
+    QVERIFY(!l.form.dsVekMobil.active());
+    QVERIFY(!l.dm.dsEmitent.active());
+    QVERIFY(!l.dm.dsAplicatieMob.active());
 }
 
 void TestLogin::passwordValue_data() {
