@@ -24,32 +24,11 @@ Error::Error(const std::string& message, std::string sqlstate)
 Error::Error(const std::string& message, std::string sqlstate, std::string detail, std::string hint)
     : wpv::Error(message, serverContext(std::move(sqlstate), std::move(detail), std::move(hint))) {}
 
-namespace detail {
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
-}
-
-}  // namespace detail
-
 namespace {
 
-using detail::asciiLower;
+bool isNameStart(char c) { return text::isAsciiLetter(c) || c == '_'; }
 
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
+bool isNameChar(char c) { return isNameStart(c) || text::isAsciiDigit(c); }
 
 // Characters that may continue an SQL identifier or keyword (the server also
 // takes "$" and every byte of a multi-byte character).
@@ -69,101 +48,115 @@ size_t dollarTagLength(std::string_view sql, size_t i) {
     return 0;
 }
 
+// End of a quoted run that opens at sql[i] with `quote` (' or "): a doubled
+// quote stands for itself; with backslash escapes (E'' strings) a backslash
+// takes the next character. An unterminated run ends with the text.
+size_t quotedEnd(std::string_view sql, size_t i, char quote, bool backslashEscapes) {
+    size_t j = i + 1;
+    while (j < sql.size()) {
+        if (backslashEscapes && sql[j] == '\\') {
+            j += 2;
+        } else if (sql[j] != quote) {
+            ++j;
+        } else if (j + 1 < sql.size() && sql[j + 1] == quote) {
+            j += 2;
+        } else {
+            return j + 1;
+        }
+    }
+    return sql.size();
+}
+
+// End of a /* */ comment opening at sql[i]; such comments nest.
+size_t blockCommentEnd(std::string_view sql, size_t i) {
+    int depth = 1;
+    size_t j = i + 2;
+    while (j < sql.size() && depth > 0) {
+        if (sql.compare(j, 2, "/*") == 0) {
+            ++depth;
+            j += 2;
+        } else if (sql.compare(j, 2, "*/") == 0) {
+            --depth;
+            j += 2;
+        } else {
+            ++j;
+        }
+    }
+    return j;
+}
+
+// Where the text that opens at sql[i] and must be copied as it is (a string
+// literal, a quoted identifier, a comment, a dollar-quoted body, a "::" cast)
+// ends; 0 when none opens there.
+size_t verbatimEnd(std::string_view sql, size_t i) {
+    const size_t n = sql.size();
+    const char c = sql[i];
+    const char next = i + 1 < n ? sql[i + 1] : '\0';
+    if (c == '\'') {
+        const bool escapes = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
+                             (i < 2 || !isIdentChar(sql[i - 2]));
+        return std::min(quotedEnd(sql, i, '\'', escapes), n);
+    }
+    if (c == '"') return std::min(quotedEnd(sql, i, '"', false), n);
+    if (c == '-' && next == '-') {
+        const size_t eol = sql.find('\n', i);
+        return eol == std::string_view::npos ? n : eol;
+    }
+    if (c == '/' && next == '*') return blockCommentEnd(sql, i);
+    if (c == ':' && next == ':') return i + 2;
+    if (c == '$' && (i == 0 || !isIdentChar(sql[i - 1]))) {
+        const size_t tagLen = dollarTagLength(sql, i);
+        if (tagLen == 0) return 0;
+        const size_t close = sql.find(sql.substr(i, tagLen), i + tagLen);
+        return close == std::string_view::npos ? n : close + tagLen;
+    }
+    return 0;
+}
+
+// Numbers the parameter names in order of first use, without regard to ASCII
+// case.
+class ParameterNumbers {
+public:
+    explicit ParameterNumbers(std::vector<std::string>& names) : names_(names) {}
+
+    size_t numberOf(std::string_view name) {
+        std::string lower = text::asciiLower(name);
+        const auto it = std::find(lowered_.begin(), lowered_.end(), lower);
+        if (it != lowered_.end()) return static_cast<size_t>(it - lowered_.begin()) + 1;
+        lowered_.push_back(std::move(lower));
+        names_.emplace_back(name);
+        return lowered_.size();
+    }
+
+private:
+    std::vector<std::string>& names_;
+    std::vector<std::string> lowered_;
+};
+
 }  // namespace
 
 TranslatedSql translateNamedParameters(std::string_view sql) {
     TranslatedSql out;
     out.sql.reserve(sql.size() + 8);
-    std::vector<std::string> lowered;
+    ParameterNumbers numbers(out.names);
     const size_t n = sql.size();
     size_t i = 0;
-    auto copyUntil = [&](size_t end) {
-        out.sql.append(sql.substr(i, end - i));
-        i = end;
-    };
     while (i < n) {
-        const char c = sql[i];
-        if (c == '\'') {
-            // A string literal. An E'' string also escapes with backslashes.
-            const bool escapes = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
-                                 (i < 2 || !isIdentChar(sql[i - 2]));
-            size_t j = i + 1;
-            while (j < n) {
-                if (escapes && sql[j] == '\\') {
-                    j += 2;
-                } else if (sql[j] == '\'') {
-                    if (j + 1 < n && sql[j + 1] == '\'') {
-                        j += 2;
-                    } else {
-                        ++j;
-                        break;
-                    }
-                } else {
-                    ++j;
-                }
-            }
-            copyUntil(std::min(j, n));
-        } else if (c == '"') {
-            size_t j = i + 1;
-            while (j < n) {
-                if (sql[j] == '"') {
-                    if (j + 1 < n && sql[j + 1] == '"') {
-                        j += 2;
-                    } else {
-                        ++j;
-                        break;
-                    }
-                } else {
-                    ++j;
-                }
-            }
-            copyUntil(std::min(j, n));
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            size_t j = sql.find('\n', i);
-            copyUntil(j == std::string_view::npos ? n : j);
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            int depth = 1;
-            size_t j = i + 2;
-            while (j < n && depth > 0) {
-                if (sql[j] == '/' && j + 1 < n && sql[j + 1] == '*') {
-                    ++depth;
-                    j += 2;
-                } else if (sql[j] == '*' && j + 1 < n && sql[j + 1] == '/') {
-                    --depth;
-                    j += 2;
-                } else {
-                    ++j;
-                }
-            }
-            copyUntil(j);
-        } else if (c == '$' && (i == 0 || !isIdentChar(sql[i - 1])) && dollarTagLength(sql, i) > 0) {
-            const size_t tagLen = dollarTagLength(sql, i);
-            const std::string_view tag = sql.substr(i, tagLen);
-            const size_t close = sql.find(tag, i + tagLen);
-            copyUntil(close == std::string_view::npos ? n : close + tagLen);
-        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
-            copyUntil(i + 2);
-        } else if (c == ':' && i + 1 < n && isNameStart(sql[i + 1])) {
+        if (const size_t end = verbatimEnd(sql, i); end > i) {
+            out.sql.append(sql.substr(i, end - i));
+            i = end;
+        } else if (sql[i] == ':' && i + 1 < n && isNameStart(sql[i + 1])) {
             size_t j = i + 1;
             while (j < n && isNameChar(sql[j])) ++j;
-            const std::string_view name = sql.substr(i + 1, j - i - 1);
-            std::string lower(name);
-            std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
-            auto it = std::find(lowered.begin(), lowered.end(), lower);
-            size_t index = static_cast<size_t>(it - lowered.begin());
-            if (it == lowered.end()) {
-                lowered.push_back(std::move(lower));
-                out.names.emplace_back(name);
-            }
             char digits[24];
-            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index + 1);
+            const auto [last, ec] = std::to_chars(digits, digits + sizeof digits,
+                                                  numbers.numberOf(sql.substr(i + 1, j - i - 1)));
             (void)ec;
             out.sql.push_back('$');
-            out.sql.append(digits, end);
+            out.sql.append(digits, last);
             i = j;
         } else {
-            out.sql.push_back(c);
-            ++i;
+            out.sql.push_back(sql[i++]);
         }
     }
     return out;
@@ -191,7 +184,7 @@ Params::Params(const std::vector<std::string>& names) {
 
 Param* Params::find(std::string_view name) {
     for (auto& p : list_)
-        if (detail::equalsIgnoreCase(p.name(), name)) return &p;
+        if (text::asciiEqualsIgnoringCase(p.name(), name)) return &p;
     return nullptr;
 }
 
@@ -202,7 +195,7 @@ Param& Params::byName(std::string_view name) {
 
 const Param& Params::byName(std::string_view name) const {
     for (const auto& p : list_)
-        if (detail::equalsIgnoreCase(p.name(), name)) return p;
+        if (text::asciiEqualsIgnoringCase(p.name(), name)) return p;
     throw Error("Parameter '" + std::string(name) + "' not found");
 }
 

@@ -309,7 +309,7 @@ Query::~Query() = default;
 
 int Query::fieldIndex(std::string_view name) const {
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (detail::equalsIgnoreCase(fields_[i].name, name)) return static_cast<int>(i);
+        if (text::asciiEqualsIgnoringCase(fields_[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -360,7 +360,7 @@ void Query::execute(std::vector<Column>& columns, size_t& rows) {
                         const FieldDef& def = fields_[f];
                         int found = -1;
                         for (int i = 0; i < nfields && found < 0; ++i)
-                            if (detail::equalsIgnoreCase(PQfname(res.get(), i), def.name)) found = i;
+                            if (text::asciiEqualsIgnoringCase(PQfname(res.get(), i), def.name)) found = i;
                         if (found < 0) throw Error(name_ + ": Field '" + def.name + "' not found");
                         const Oid type = PQftype(res.get(), found);
                         if (!accepts(def.kind, type))

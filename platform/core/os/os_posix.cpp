@@ -1,6 +1,8 @@
 // The platform half of os.h on Linux and other POSIX systems.
 #include "os/os.h"
 
+#include "text/ascii.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <cwctype>
@@ -51,7 +53,7 @@ locale_t unicodeLocale() {
 }  // namespace
 
 char32_t toLower(char32_t c) {
-    if (c < 0x80) return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+    if (c < 0x80) return text::asciiLower(c);
     if (c >= 0xD800 && c <= 0xDFFF) return c;  // stray bytes and lone surrogates stay
     const locale_t loc = unicodeLocale();
     if (loc == static_cast<locale_t>(nullptr)) return c;

@@ -1,5 +1,7 @@
 #include "regional/regional.h"
 
+#include "text/ascii.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -82,7 +84,7 @@ std::string formatPattern(std::string_view pattern, std::chrono::year_month_day 
             case 'M': num2(minute); break;
             case 'S': num2(second); break;
             case 'p': out += hour < 12 ? s.amText : s.pmText; break;
-            case 'P': { std::string t = hour < 12 ? s.amText : s.pmText; for (auto& ch : t) if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a'); out += t; break; }
+            case 'P': out += text::asciiLower(hour < 12 ? s.amText : s.pmText); break;
             case 'T': two(out, hour); out.push_back(':'); two(out, minute); out.push_back(':'); two(out, second); break;
             case 'R': two(out, hour); out.push_back(':'); two(out, minute); break;
             case 'r': two(out, hour % 12 == 0 ? 12 : hour % 12); out.push_back(':'); two(out, minute); out.push_back(':'); two(out, second); out.push_back(' '); out += hour < 12 ? s.amText : s.pmText; break;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "site_config.h"
+#include "text/ascii.h"
 
 namespace site {
 
@@ -13,18 +14,12 @@ std::string databasePassword() { return unscramble(WPV_SITE_DB_PASSWORD_SCRAMBLE
 
 std::string unscramble(std::string_view hex) {
     if (hex.size() % 2 != 0) return {};
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
     std::string out;
     out.reserve(hex.size() / 2);
     uint32_t state = 0x9E3779B9u;
     for (size_t i = 0; i < hex.size() / 2; ++i) {
-        int hi = nibble(hex[2 * i]);
-        int lo = nibble(hex[2 * i + 1]);
+        int hi = text::hexDigitValue(hex[2 * i]);
+        int lo = text::hexDigitValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) return {};
         state ^= state << 13;
         state ^= state >> 17;

@@ -15,11 +15,6 @@ namespace grid {
 
 namespace {
 
-std::string utf8(const QString& s) {
-    const QByteArray b = s.toUtf8();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
 QString fromUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -352,7 +347,7 @@ void GridCore::layoutParts() {
 void GridCore::filterEdited(int column, const QString& text) {
     if (column < 0 || static_cast<size_t>(column) >= cols.size()) return;
     const long anchor = anchorRecord(*this);
-    if (!engine.setFilter(static_cast<size_t>(column), utf8(text))) {
+    if (!engine.setFilter(static_cast<size_t>(column), text.toStdString())) {
         filterBox->refresh();
         return;
     }
@@ -391,7 +386,7 @@ void GridCore::incSearchKey(const QString& text) {
     const QString candidate = incSearch + text;
     long start = dataIndexOfFocus();
     if (start < 0) start = 0;
-    const auto found = engine.findPrefix(static_cast<size_t>(focusedCol), utf8(candidate),
+    const auto found = engine.findPrefix(static_cast<size_t>(focusedCol), candidate.toStdString(),
                                          static_cast<size_t>(start));
     if (!found) return;   // a key that matches nothing is dropped
     focusVisibleIndex(*found);
@@ -567,8 +562,8 @@ db::Query* DataGrid::query() const { return d->query; }
 int DataGrid::addColumn(const QString& fieldName, const QString& header, int width,
                         const QString& displayFormat) {
     EngineColumn ec;
-    ec.field = utf8(fieldName);
-    if (!displayFormat.isEmpty()) ec.format = DisplayFormat(utf8(displayFormat));
+    ec.field = fieldName.toStdString();
+    if (!displayFormat.isEmpty()) ec.format = DisplayFormat(displayFormat.toStdString());
     const int index = static_cast<int>(d->engine.addColumn(std::move(ec)));
     GridCore::Col col;
     col.field = fieldName;

@@ -1,5 +1,7 @@
 #include "grid/internal/grid_engine.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -91,8 +93,7 @@ struct FoldedText {
     void set(std::string_view original) {
         if (isAscii(original)) {
             storage.assign(original);
-            for (char& ch : storage)
-                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+            text::asciiLowerInPlace(storage);
         } else {
             storage.clear();
             appendFolded(original, storage);

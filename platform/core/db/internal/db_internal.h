@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include "db/db.h"
+#include "text/ascii.h"
 
 namespace db::detail {
 
@@ -17,9 +18,6 @@ struct ResultDeleter {
     void operator()(PGresult* r) const noexcept { PQclear(r); }
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
-
-char asciiLower(char c);
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 // Proleptic Gregorian calendar; year 0 is 1 BC.
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d);
