@@ -349,7 +349,7 @@ private slots:
                "array_to_string(proconfig, ';')), ' | ' order by proname) from pg_proc "
                "where proname in ('o_sameday_log_ins', 'o_generare_incasare_awb_sameday')"
             << "o_generare_incasare_awb_sameday t vek_owner search_path=pg_catalog, public, pg_temp | "
-               "o_sameday_log_ins t vek_owner search_path=pg_catalog, public, pg_temp";
+               "o_sameday_log_ins t vek_owner search_path=pg_catalog, public, pg_temp;work_mem=256MB";
         QTest::newRow("only vek may run them")
             << "select string_agg(proname || ' ' || array_to_string(proacl, ','), ' | ' order by proname) "
                "from pg_proc where proname in ('o_sameday_log_ins', 'o_generare_incasare_awb_sameday')"
