@@ -34,3 +34,13 @@ alter function o_sameday_log_ins(text) owner to vek_owner;
 alter function o_generare_incasare_awb_sameday(text, text, date) owner to vek_owner;
 revoke all on function o_sameday_log_ins(text), o_generare_incasare_awb_sameday(text, text, date) from public;
 grant execute on function o_sameday_log_ins(text), o_generare_incasare_awb_sameday(text, text, date) to vek;
+
+-- Large objects are closed to everyone but the superuser: the account vek
+-- could otherwise fill the server with them (lo_from_bytea, lo_import, ...).
+-- Function rights live in each database: run this in every database vek may
+-- reach (the company databases get it from their template).
+select format('revoke execute on function %s from public', p.oid::regprocedure)
+  from pg_proc p
+ where p.pronamespace = 'pg_catalog'::regnamespace
+   and (p.proname like 'lo\_%' or p.proname in ('loread', 'lowrite'))
+\gexec
