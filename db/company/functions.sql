@@ -281,7 +281,7 @@ begin
                (r.awb || r."numeDestinatar" || r."judetDestinatar" || r."orasDestinatar"
                 || r."adresaDestinatar" || r."adresaRidicare" || r."referintaClient" || r."sumaRamburs"
                 || r."dataAwb" || r."dataColectareRamburs" || r."numarColeteLivrate" || r."numeFisier") is null
-               or strpos(e.v::text, '[') > 0 or strpos(substr(e.v::text, 2), '{') > 0 as odd,
+               or e.v::text like '%[%' or e.v::text like '_%{%' as odd,
                e.v
           from json_array_elements(report) with ordinality as e(v, ord)
          cross join lateral json_to_record(
