@@ -26,3 +26,13 @@ grant connect on database vek_mob to vek;
 revoke all on schema public from public;
 grant usage on schema public to vek;
 grant select on m_firma to vek;
+
+-- Large objects are closed to everyone but the superuser: the account vek
+-- could otherwise fill the server with them (lo_from_bytea, lo_import, ...).
+-- Function rights live in each database: run this in every database vek may
+-- reach (the company databases get it from their template).
+select format('revoke execute on function %s from public', p.oid::regprocedure)
+  from pg_proc p
+ where p.pronamespace = 'pg_catalog'::regnamespace
+   and (p.proname like 'lo\_%' or p.proname in ('loread', 'lowrite'))
+\gexec

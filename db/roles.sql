@@ -16,6 +16,12 @@ select format('create role vek login password %L', :'vek_verifier')
 select format('alter role vek login password %L', :'vek_verifier')
 \gexec
 alter role vek nosuperuser nocreatedb nocreaterole noreplication nobypassrls inherit;
+-- Every workstation knows this account (its password ships with the
+-- program), so one of them must not be able to take every connection of the
+-- server: 40 is twenty workstations at two connections each (directory and
+-- company database). Keep it below max_connections less what the ERP's own
+-- users need; a larger site raises it with ALTER ROLE vek CONNECTION LIMIT n.
+alter role vek connection limit 40;
 -- The program's statements are short and interactive. The log view joins a
 -- month of collections to their receipts: with a random page cost fit for
 -- SSDs the planner takes the receipts by their primary key instead of

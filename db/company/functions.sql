@@ -12,22 +12,62 @@
 -- Romanian without diacritics, like the program's own.
 -- The parameters are text and date: a value that the client sends with its
 -- type left to the server resolves to them, as does a date sent as a date.
+--
+-- Limits (db/README.md says the same; keep them in step):
+--   134217728 bytes (128 MiB) of report text per call;
+--   100 characters of AWB;
+--   amounts a receipt can hold: doc.val_mon is numeric(15,2), so at most 13
+--   digits before the decimal separator and 2 after.
 
 \set ON_ERROR_STOP on
 
--- An amount as the courier's report gives it, or NULL when it is none:
--- '1234,5', '1234.50', '-3', '1.234,50', '1,234.50', '1,5E-7', spaces around.
--- One separator alone is the decimal one (comma or point); with both, the
--- last is the decimal one and the other groups thousands.
-create function sameday_text_to_amount(p text) returns numeric
+-- The conversions below are plain SQL expressions that the planner inlines
+-- into the logging statement: no function call per value. They take texts
+-- already trimmed by sameday_trim.
+
+-- A value without the white space around it: every Unicode White_Space
+-- character (tab to carriage return, space, U+0085, no-break spaces, the
+-- typographic spaces U+2000-U+200A, line and paragraph separators, U+3000...)
+-- plus the zero-width space and the byte-order mark.
+create function sameday_trim(p text) returns text
+language sql immutable parallel safe
+return pg_catalog.btrim(p, U&' \0009\000A\000B\000C\000D\0085\00A0\1680\2000\2001\2002\2003\2004\2005\2006\2007\2008\2009\200A\2028\2029\202F\205F\3000\200B\FEFF');
+
+-- An amount as the courier's report gives it, as numeric input ('1234.5'),
+-- or NULL when it is no number this function reads: '1234,5', '1234.50',
+-- '-3', '1.234,50', '1,234.50', '1,5E-7'. One separator alone is the decimal
+-- one (comma or point); with both, the last is the decimal one and the other
+-- groups thousands. More than 40 characters, or an exponent of more than
+-- three digits, is no amount (and could not be converted safely).
+create function sameday_amount_text(p text) returns text
 language sql immutable parallel safe
 return case
-    when p ~ '^[\s\u00a0]*[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d{1,3})?[\s\u00a0]*$'
-        then pg_catalog.replace(pg_catalog.btrim(p, E' \t\r\n\u00a0'), ',', '.')::numeric
-    when p ~ '^[\s\u00a0]*[+-]?\d{1,3}(\.\d{3})+(,\d*)?[\s\u00a0]*$'
-        then pg_catalog.replace(pg_catalog.replace(pg_catalog.btrim(p, E' \t\r\n\u00a0'), '.', ''), ',', '.')::numeric
-    when p ~ '^[\s\u00a0]*[+-]?\d{1,3}(,\d{3})+(\.\d*)?[\s\u00a0]*$'
-        then pg_catalog.replace(pg_catalog.btrim(p, E' \t\r\n\u00a0'), ',', '')::numeric
+    when pg_catalog.length(p) > 40 then null
+    when p ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]{1,3})?$'
+        then pg_catalog.replace(p, ',', '.')
+    when p ~ '^[+-]?[0-9]{1,3}([.][0-9]{3})+(,[0-9]*)?$'
+        then pg_catalog.replace(pg_catalog.replace(p, '.', ''), ',', '.')
+    when p ~ '^[+-]?[0-9]{1,3}(,[0-9]{3})+([.][0-9]*)?$'
+        then pg_catalog.replace(p, ',', '')
+end;
+
+-- Whether an amount can become a receipt: doc.val_mon is numeric(15,2), so
+-- less than 10^13, and not so small that its receipt would be 0.00 (the
+-- posting rounds to 2 decimals; zero itself is kept, with its own note).
+create function sameday_fits_receipt(v numeric) returns boolean
+language sql immutable parallel safe
+return pg_catalog.abs(v) < 10000000000000 and (v = 0 or pg_catalog.round(v, 2) <> 0);
+
+-- A calendar date, or NULL when y, m, d make none.
+create function sameday_make_date(y integer, m integer, d integer) returns date
+language sql immutable parallel safe
+return case
+    when y between 1 and 9999 and m between 1 and 12
+     and d >= 1 and (d <= 28 or d <= case when m = 2 then case when y % 4 = 0 and (y % 100 <> 0 or y % 400 = 0)
+                                                    then 29 else 28 end
+                              when m in (4, 6, 9, 11) then 30
+                              else 31 end)
+        then pg_catalog.make_date(y, m, d)
 end;
 
 -- A calendar date as the courier's report gives it, or NULL when it is none:
@@ -37,177 +77,331 @@ end;
 -- which is dropped. Day.month.year needs its full stops: 03/15/2024 is
 -- ambiguous and is not taken.
 create function sameday_text_to_date(p text) returns date
-language plpgsql immutable strict parallel safe
+language sql immutable parallel safe
+return case
+    -- dd.mm.yyyy, as the workstations write it: no pattern matching needed
+    when pg_catalog.length(p) = 10 and pg_catalog.substr(p, 3, 1) = '.' and pg_catalog.substr(p, 6, 1) = '.'
+     and pg_catalog.translate(p, '0123456789', '') = '..'
+        then sameday_make_date(pg_catalog.substr(p, 7, 4)::integer, pg_catalog.substr(p, 4, 2)::integer,
+                               pg_catalog.substr(p, 1, 2)::integer)
+    when p ~ '^[0-9]{1,2}[.][0-9]{1,2}[.][0-9]{4}([ \t\u00a0T]+([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9]([.,][0-9]{1,9})?)? *([AaPp][.]?[Mm][.]?)?)?$'
+        then sameday_make_date(pg_catalog.left(pg_catalog.split_part(p, '.', 3), 4)::integer,
+                               pg_catalog.split_part(p, '.', 2)::integer,
+                               pg_catalog.split_part(p, '.', 1)::integer)
+    when p ~ '^[0-9]{4}([-/.])[0-9]{1,2}\1[0-9]{1,2}([ \t\u00a0T]+([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9]([.,][0-9]{1,9})?)? *([AaPp][.]?[Mm][.]?)?)?$'
+        then sameday_make_date(pg_catalog.left(p, 4)::integer,
+                               pg_catalog.split_part(pg_catalog.substr(p, 6), pg_catalog.substr(p, 5, 1), 1)::integer,
+                               pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(pg_catalog.substr(p, 6),
+                                                                                      pg_catalog.substr(p, 5, 1), 2), 2),
+                                                U&' \0009\00A0T')::integer)
+end;
+
+-- A value quoted in a note, cut after 60 characters.
+create function sameday_quote(p text) returns text
+language sql immutable parallel safe
+return '"' || pg_catalog.left(p, 60) || case when pg_catalog.length(p) > 60 then '..."' else '"' end;
+
+-- Raises the text as the refusal of the whole report; the return type lets it
+-- stand inside an expression of the logging statement.
+create function sameday_refuse(message text) returns text
+language plpgsql stable
 as $$
--- (No SET search_path: it would cost more than the work itself on a large
--- report; every name used here is in pg_catalog, which is searched first.)
-declare
-    t text := translate(btrim(p, E' \t\r\n\u00a0'), E'\t\u00a0T', '   ');
-    dp text := split_part(t, ' ', 1);
-    tp text := btrim(substr(t, length(dp) + 1));
-    y integer;
-    m integer;
-    d integer;
 begin
-    if dp ~ '^[0-9]{1,2}[.][0-9]{1,2}[.][0-9]{4}$' then
-        d := split_part(dp, '.', 1);
-        m := split_part(dp, '.', 2);
-        y := split_part(dp, '.', 3);
-    elsif dp ~ '^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}$' or dp ~ '^[0-9]{4}/[0-9]{1,2}/[0-9]{1,2}$'
-          or dp ~ '^[0-9]{4}[.][0-9]{1,2}[.][0-9]{1,2}$' then
-        dp := translate(dp, '/.', '--');
-        y := split_part(dp, '-', 1);
-        m := split_part(dp, '-', 2);
-        d := split_part(dp, '-', 3);
-    else
-        return null;
-    end if;
-    if tp <> ''
-       and tp !~ '^([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9]([.,][0-9]{1,9})?)? *([AaPp][.]?[Mm][.]?)?$' then
-        return null;
-    end if;
-    if y < 1 or m < 1 or m > 12 or d < 1 or d > 31
-       or d > extract(day from make_date(y, m, 1) + interval '1 month' - interval '1 day') then
-        return null;
-    end if;
-    return make_date(y, m, d);
+    raise exception using message = message, errcode = 'invalid_parameter_value';
 end
 $$;
 
+-- The twelve members of an object that the quick reading found odd: one
+-- missing (the whole report is refused), null, an object or an array (taken
+-- as the empty text, with a note). Called only for such objects. Returns the
+-- twelve texts, then the note (NULL when there is none).
+create function sameday_odd_members(obj json, ord bigint) returns text[]
+language plpgsql immutable strict
+as $$
+declare
+    names constant text[] := array['awb', 'numeDestinatar', 'judetDestinatar', 'orasDestinatar',
+        'adresaDestinatar', 'adresaRidicare', 'referintaClient', 'sumaRamburs', 'dataAwb',
+        'dataColectareRamburs', 'numarColeteLivrate', 'numeFisier'];
+    labels constant text[] := array['AWB', 'Nume destinatar', 'Judet destinatar', 'Oras destinatar',
+        'Adresa destinatar', 'Adresa ridicare', 'Referinta client', 'Suma ramburs', 'Data AWB',
+        'Data colectare ramburs', 'Numar colete livrate', 'Nume fisier'];
+    member json;
+    vals text[];
+    notes text[];
+begin
+    for i in 1 .. 12 loop
+        member := obj -> names[i];
+        if member is null then
+            raise exception 'Elementul % din lista incasarilor nu are membrul "%" (membrii, scrisi exact asa: %)',
+                ord, names[i], array_to_string(names, ', ')
+                using errcode = 'invalid_parameter_value';
+        end if;
+        if json_typeof(member) in ('object', 'array', 'null') then
+            vals[i] := '';
+            notes := notes || format('%s nu este un text JSON, ci %s', labels[i], json_typeof(member));
+        else
+            vals[i] := obj ->> names[i];
+        end if;
+    end loop;
+    return vals || nullif(array_to_string(notes, '; '), '');
+end
+$$;
+
+-- The note of a row in a report that held \u0000 (which a text cannot hold):
+-- the members where it was replaced with U+FFFD.
+create function sameday_nul_note(vals text[]) returns text
+language sql immutable parallel safe
+return (select pg_catalog.string_agg(l || ' continea caracterul \u0000, inlocuit cu U+FFFD', '; ' order by i)
+          from unnest(vals, array['AWB', 'Nume destinatar', 'Judet destinatar', 'Oras destinatar',
+                   'Adresa destinatar', 'Adresa ridicare', 'Referinta client', 'Suma ramburs', 'Data AWB',
+                   'Data colectare ramburs', 'Numar colete livrate', 'Nume fisier'])
+                   with ordinality as u(v, l, i)
+         where pg_catalog.strpos(v, U&'\FFFD') > 0);
+
+-- Whether a logged collection has its receipt, seen as of now: a posting
+-- committed after the calling statement began counts. Volatile and plpgsql,
+-- so never inlined and each call takes a fresh snapshot.
+create function sameday_has_receipt(pdata date, pawb text) returns boolean
+language plpgsql volatile
+as $$
+begin
+    return exists (select from doc d
+                    where d.data_doc = pdata and d.tip_doc = 'Ch_INC' and d.nr_doc = right(pawb, 15));
+end
+$$;
+
+-- The note of a logged collection that has its receipt and that a report
+-- gives with other values: what differs, the logged value first.
+create function sameday_posted_note(old log_sameday_incasari, new log_sameday_incasari) returns text
+language sql immutable parallel safe
+return 'Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. '
+    || pg_catalog.format('Diferente in fisierul "%s": ', new.nume_fisier)
+    || nullif(pg_catalog.concat_ws('; ',
+        case when old.nume_destinatar is distinct from new.nume_destinatar
+             then pg_catalog.format('Nume destinatar "%s" -> "%s"', old.nume_destinatar, new.nume_destinatar) end,
+        case when old.judet_destinatar is distinct from new.judet_destinatar
+             then pg_catalog.format('Judet destinatar "%s" -> "%s"', old.judet_destinatar, new.judet_destinatar) end,
+        case when old.oras_destinatar is distinct from new.oras_destinatar
+             then pg_catalog.format('Oras destinatar "%s" -> "%s"', old.oras_destinatar, new.oras_destinatar) end,
+        case when old.adresa_destinatar is distinct from new.adresa_destinatar
+             then pg_catalog.format('Adresa destinatar "%s" -> "%s"', old.adresa_destinatar, new.adresa_destinatar) end,
+        case when old.adresa_ridicare is distinct from new.adresa_ridicare
+             then pg_catalog.format('Adresa ridicare "%s" -> "%s"', old.adresa_ridicare, new.adresa_ridicare) end,
+        case when old.referinta_client is distinct from new.referinta_client
+             then pg_catalog.format('Referinta client "%s" -> "%s"', old.referinta_client, new.referinta_client) end,
+        case when old.suma_ramburs is distinct from new.suma_ramburs
+             then pg_catalog.format('Suma ramburs "%s" -> "%s"', old.suma_ramburs,
+                                    coalesce(new.suma_ramburs::text,
+                                             pg_catalog.substring(new.err_ins_vek, 'Suma ramburs "(.*?)" nu '),
+                                             '')) end,
+        case when old.data_colectare_ramburs is distinct from new.data_colectare_ramburs
+             then pg_catalog.format('Data colectare ramburs "%s" -> "%s"',
+                                    pg_catalog.to_char(old.data_colectare_ramburs, 'DD.MM.YYYY'),
+                                    coalesce(pg_catalog.to_char(new.data_colectare_ramburs, 'DD.MM.YYYY'),
+                                             pg_catalog.substring(new.err_ins_vek,
+                                                                  'Data colectare ramburs "(.*?)" nu '),
+                                             '')) end,
+        case when old.numar_colete_livrate is distinct from new.numar_colete_livrate
+             then pg_catalog.format('Numar colete livrate "%s" -> "%s"', old.numar_colete_livrate,
+                                    new.numar_colete_livrate) end), '');
+
 -- Records the courier's report: pjsonincasramburs is a JSON array of objects
--- with the string members awb, numeDestinatar, judetDestinatar,
--- orasDestinatar, adresaDestinatar, adresaRidicare, referintaClient,
--- sumaRamburs, dataAwb, dataColectareRamburs, numarColeteLivrate, numeFisier.
+-- with the members awb, numeDestinatar, judetDestinatar, orasDestinatar,
+-- adresaDestinatar, adresaRidicare, referintaClient, sumaRamburs, dataAwb,
+-- dataColectareRamburs, numarColeteLivrate, numeFisier, each a string.
 --
 -- One log row per collection (awb, data_awb):
 --   * a new collection is inserted; one already logged is updated with the
---     new values (taking the same report twice leaves one row each);
---   * one that already has its receipt keeps its logged values; when the new
---     values differ, err_ins_vek says how;
---   * an amount or date that cannot be converted is left NULL and the row is
---     still recorded, with the problem in err_ins_vek;
+--     new values (taking the same report twice leaves one row each, and
+--     a row whose values are all the same is not written again);
+--   * one that has its receipt keeps its logged values; when the new values
+--     differ, err_ins_vek says how. This is decided on the locked row, with
+--     the receipts as they are once the lock is held, so a posting running
+--     at the same time is never overwritten;
+--   * a value it cannot store as it is becomes a note in err_ins_vek (the
+--     column is left NULL, an amount that is zero or negative is kept) and
+--     the rest of the row is recorded;
+--   * a row without a usable AWB (none, or more than 100 characters) is
+--     recorded with awb NULL, keyed by its file and place in the report, so
+--     two of them are never merged;
 --   * an object whose members are all empty (a blank row of the workbook) is
 --     passed over; when one report holds the same collection twice, the later
---     object counts.
--- A text that is not a JSON array of objects is refused with an error and
--- nothing is recorded; an empty array records nothing.
+--     object counts and the note says so.
+-- Refused with an error, recording nothing: NULL, a text over 128 MiB, a
+-- text that is not a JSON array of objects, an object without one of the
+-- twelve members (names are matched exactly). An empty array records nothing.
 -- Returns the number of collections the report held.
 create function o_sameday_log_ins(pjsonincasramburs text) returns integer
 language plpgsql volatile security definer
 set search_path = pg_catalog, public, pg_temp
+set work_mem = '256MB'
 as $$
 declare
-    report jsonb;
-    bad bigint;
-    bad_type text;
+    max_bytes constant bigint := 134217728;
+    report json;
+    kind text;
+    had_nul boolean := false;
     n integer;
 begin
     if pjsonincasramburs is null then
         raise exception 'Lista incasarilor lipseste (parametrul pjsonincasramburs este NULL)'
             using errcode = 'null_value_not_allowed';
     end if;
+    if octet_length(pjsonincasramburs) > max_bytes then
+        raise exception 'Lista incasarilor are % octeti, mai mult decat % cat primeste baza de date intr-un apel; impartiti raportul in mai multe fisiere',
+            octet_length(pjsonincasramburs), max_bytes
+            using errcode = 'program_limit_exceeded';
+    end if;
+    -- \u0000 cannot be held by a text: it becomes U+FFFD and a note. (An
+    -- escaped backslash before "u0000" is no such escape.)
+    if strpos(pjsonincasramburs, '\u0000') > 0 then
+        had_nul := true;
+        pjsonincasramburs := regexp_replace(pjsonincasramburs, '(?<!\\)((?:\\\\)*)\\u0000', '\1\\uFFFD', 'g');
+    end if;
     begin
-        report := pjsonincasramburs::jsonb;
+        report := pjsonincasramburs::json;
     exception when others then
         raise exception 'Lista incasarilor nu este un text JSON valid: %', sqlerrm
             using errcode = 'invalid_text_representation';
     end;
-    if jsonb_typeof(report) <> 'array' then
-        raise exception 'Lista incasarilor trebuie sa fie un sir JSON de obiecte, nu %',
-            jsonb_typeof(report)
-            using errcode = 'invalid_parameter_value';
-    end if;
-    select e.ord, jsonb_typeof(e.v) into bad, bad_type
-      from jsonb_array_elements(report) with ordinality as e(v, ord)
-     where jsonb_typeof(e.v) <> 'object'
-     order by e.ord
-     limit 1;
-    if bad is not null then
-        raise exception 'Elementul % din lista incasarilor nu este un obiect JSON, ci %', bad, bad_type
+    kind := json_typeof(report);
+    if kind <> 'array' then
+        raise exception 'Lista incasarilor trebuie sa fie un sir JSON de obiecte, nu %', kind
             using errcode = 'invalid_parameter_value';
     end if;
 
-    with raw as (
-        select e.ord,
-               e.v ->> 'awb'                  as awb,
-               e.v ->> 'numeDestinatar'       as nume_destinatar,
-               e.v ->> 'judetDestinatar'      as judet_destinatar,
-               e.v ->> 'orasDestinatar'       as oras_destinatar,
-               e.v ->> 'adresaDestinatar'     as adresa_destinatar,
-               e.v ->> 'adresaRidicare'       as adresa_ridicare,
-               e.v ->> 'referintaClient'      as referinta_client,
-               e.v ->> 'sumaRamburs'          as t_suma,
-               e.v ->> 'dataAwb'              as t_data_awb,
-               e.v ->> 'dataColectareRamburs' as t_data_col,
-               e.v ->> 'numarColeteLivrate'   as numar_colete_livrate,
-               e.v ->> 'numeFisier'           as nume_fisier
-          from jsonb_array_elements(report) with ordinality as e(v, ord)
+    -- One pass over the array. Each stage ends in "offset 0", so that what it
+    -- computes is computed once per object rather than wherever it is used.
+    with members as (
+        select e.ord, r.*,
+               -- A member missing or null leaves its column NULL; an object or
+               -- array member shows as a "{" after the first character or a
+               -- "[" anywhere (which a string holding one shows too: such an
+               -- object is merely read the slow way).
+               (r.awb || r."numeDestinatar" || r."judetDestinatar" || r."orasDestinatar"
+                || r."adresaDestinatar" || r."adresaRidicare" || r."referintaClient" || r."sumaRamburs"
+                || r."dataAwb" || r."dataColectareRamburs" || r."numarColeteLivrate" || r."numeFisier") is null
+               or e.v::text like '%[%' or e.v::text like '_%{%' as odd,
+               e.v
+          from json_array_elements(report) with ordinality as e(v, ord)
+         cross join lateral json_to_record(
+                   case when json_typeof(e.v) = 'object' then e.v
+                        else sameday_refuse(format('Elementul %s din lista incasarilor nu este un obiect JSON, ci %s',
+                                                   e.ord, json_typeof(e.v)))::json end)
+                as r(awb text, "numeDestinatar" text, "judetDestinatar" text, "orasDestinatar" text,
+                     "adresaDestinatar" text, "adresaRidicare" text, "referintaClient" text, "sumaRamburs" text,
+                     "dataAwb" text, "dataColectareRamburs" text, "numarColeteLivrate" text, "numeFisier" text)
+        offset 0
+    ),
+    -- Objects with a missing, null, object or array member are read member by member.
+    odd as (
+        select m.*, case when m.odd then sameday_odd_members(m.v, m.ord) end as o
+          from members m
+        offset 0
+    ),
+    raw as (
+        select m.ord,
+               coalesce(m.o[1], m.awb) as awb,
+               coalesce(m.o[2], m."numeDestinatar") as nume_destinatar,
+               coalesce(m.o[3], m."judetDestinatar") as judet_destinatar,
+               coalesce(m.o[4], m."orasDestinatar") as oras_destinatar,
+               coalesce(m.o[5], m."adresaDestinatar") as adresa_destinatar,
+               coalesce(m.o[6], m."adresaRidicare") as adresa_ridicare,
+               coalesce(m.o[7], m."referintaClient") as referinta_client,
+               coalesce(m.o[8], m."sumaRamburs") as t_suma,
+               coalesce(m.o[9], m."dataAwb") as t_data_awb,
+               coalesce(m.o[10], m."dataColectareRamburs") as t_data_col,
+               coalesce(m.o[11], m."numarColeteLivrate") as numar_colete_livrate,
+               coalesce(m.o[12], m."numeFisier") as nume_fisier,
+               m.o[13] as odd_note
+          from odd m
+    ),
+    trimmed as (
+        select r.*,
+               sameday_trim(r.awb) as awb_t,
+               sameday_trim(r.t_suma) as suma_t,
+               sameday_trim(r.t_data_awb) as data_awb_t,
+               sameday_trim(r.t_data_col) as data_col_t
+          from raw r
+        offset 0
     ),
     converted as (
-        select r.*,
-               sameday_text_to_amount(r.t_suma)   as suma_ramburs,
-               sameday_text_to_date(r.t_data_awb) as data_awb,
-               sameday_text_to_date(r.t_data_col) as data_colectare_ramburs
-          from raw r
-         where concat(r.awb, r.nume_destinatar, r.judet_destinatar, r.oras_destinatar,
-                      r.adresa_destinatar, r.adresa_ridicare, r.referinta_client, r.t_suma,
-                      r.t_data_awb, r.t_data_col, r.numar_colete_livrate) !~ '^[\s\u00a0]*$'
-    ),
-    src as (
-        select distinct on (c.data_awb, c.awb)
-               c.*,
-               nullif(concat_ws('; ',
-                   case when coalesce(btrim(c.awb), '') = '' then 'AWB lipsa' end,
-                   case when coalesce(btrim(c.t_suma), '') = '' then 'Suma ramburs lipsa'
-                        when c.suma_ramburs is null
-                        then format('Suma ramburs "%s" nu este un numar', c.t_suma) end,
-                   case when coalesce(btrim(c.t_data_awb), '') = '' then 'Data AWB lipsa'
-                        when c.data_awb is null
-                        then format('Data AWB "%s" nu este o data (zz.ll.aaaa sau aaaa-ll-zz)', c.t_data_awb) end,
-                   case when coalesce(btrim(c.t_data_col), '') <> '' and c.data_colectare_ramburs is null
-                        then format('Data colectare ramburs "%s" nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
-                                    c.t_data_col) end
-               ), '') as note
-          from converted c
-         order by c.data_awb, c.awb, c.ord desc
-    ),
-    -- Collections of this report that are logged and already have their receipt.
-    posted as (
-        select l.data_awb, l.awb,
-               nullif(concat_ws('; ',
-                   case when l.nume_destinatar is distinct from s.nume_destinatar
-                        then format('Nume destinatar "%s" -> "%s"', l.nume_destinatar, s.nume_destinatar) end,
-                   case when l.judet_destinatar is distinct from s.judet_destinatar
-                        then format('Judet destinatar "%s" -> "%s"', l.judet_destinatar, s.judet_destinatar) end,
-                   case when l.oras_destinatar is distinct from s.oras_destinatar
-                        then format('Oras destinatar "%s" -> "%s"', l.oras_destinatar, s.oras_destinatar) end,
-                   case when l.adresa_destinatar is distinct from s.adresa_destinatar
-                        then format('Adresa destinatar "%s" -> "%s"', l.adresa_destinatar, s.adresa_destinatar) end,
-                   case when l.adresa_ridicare is distinct from s.adresa_ridicare
-                        then format('Adresa ridicare "%s" -> "%s"', l.adresa_ridicare, s.adresa_ridicare) end,
-                   case when l.referinta_client is distinct from s.referinta_client
-                        then format('Referinta client "%s" -> "%s"', l.referinta_client, s.referinta_client) end,
-                   case when l.suma_ramburs is distinct from s.suma_ramburs
-                        then format('Suma ramburs "%s" -> "%s"', l.suma_ramburs, s.t_suma) end,
-                   case when l.data_colectare_ramburs is distinct from s.data_colectare_ramburs
-                        then format('Data colectare ramburs "%s" -> "%s"',
-                                    to_char(l.data_colectare_ramburs, 'DD.MM.YYYY'), s.t_data_col) end,
-                   case when l.numar_colete_livrate is distinct from s.numar_colete_livrate
-                        then format('Numar colete livrate "%s" -> "%s"', l.numar_colete_livrate, s.numar_colete_livrate) end
-               ), '') as differences,
-               s.nume_fisier
-          from src s
-          join log_sameday_incasari l on l.data_awb = s.data_awb and l.awb = s.awb
-          join doc ch on ch.data_doc = l.data_awb and ch.tip_doc = 'Ch_INC' and ch.nr_doc = right(l.awb, 15)
+        select t.*,
+               sameday_amount_text(t.suma_t)::numeric as suma_n,
+               sameday_text_to_date(t.data_awb_t) as data_awb,
+               sameday_text_to_date(t.data_col_t) as data_colectare_ramburs,
+               case when t.awb_t <> '' and length(t.awb) <= 100 then t.awb end as awb_key
+          from trimmed t
+         where not (t.awb_t = '' and sameday_trim(concat(t.nume_destinatar, t.judet_destinatar, t.oras_destinatar,
+                        t.adresa_destinatar, t.adresa_ridicare, t.referinta_client, t.t_suma, t.t_data_awb,
+                        t.t_data_col, t.numar_colete_livrate)) = '')
+        offset 0
     ),
     noted as (
-        update log_sameday_incasari l
-           set err_ins_vek = format('Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. '
-                                    'Diferente in fisierul "%s": %s', p.nume_fisier, p.differences)
-          from posted p
-         where l.data_awb = p.data_awb and l.awb = p.awb and p.differences is not null
-        returning 1
+        select c.ord, c.awb_key as awb, c.nume_destinatar, c.judet_destinatar, c.oras_destinatar,
+               c.adresa_destinatar, c.adresa_ridicare, c.referinta_client,
+               case when sameday_fits_receipt(c.suma_n) then c.suma_n end as suma_ramburs,
+               c.data_awb, c.data_colectare_ramburs, c.numar_colete_livrate, c.nume_fisier,
+               concat_ws('; ',
+                   c.odd_note,
+                   case when c.awb_t = '' then 'AWB lipsa'
+                        when c.awb_key is null
+                        then format('AWB-ul are %s caractere, mai mult de 100; randul a fost inregistrat fara AWB: %s',
+                                    length(c.awb), sameday_quote(c.awb)) end,
+                   case when c.suma_t = '' then 'Suma ramburs lipsa'
+                        when c.suma_n is null
+                             and c.suma_t !~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]+)?$'
+                        then format('Suma ramburs %s nu este un numar', sameday_quote(c.t_suma))
+                        when c.suma_n is null or not sameday_fits_receipt(c.suma_n)
+                        then format('Suma ramburs %s nu incape intr-o chitanta (cel mult 13 cifre inainte de '
+                                    'virgula, cel putin 0,01)', sameday_quote(c.t_suma))
+                        when c.suma_n <= 0
+                        then format('Suma ramburs %s nu este pozitiva', sameday_quote(c.t_suma))
+                        when c.suma_n <> round(c.suma_n, 2)
+                        then format('Suma ramburs %s are mai mult de 2 zecimale; chitanta va avea %s',
+                                    sameday_quote(c.t_suma), round(c.suma_n, 2)) end,
+                   case when c.data_awb_t = '' then 'Data AWB lipsa'
+                        when c.data_awb is null
+                        then format('Data AWB %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
+                                    sameday_quote(c.t_data_awb)) end,
+                   case when c.data_col_t <> '' and c.data_colectare_ramburs is null
+                        then format('Data colectare ramburs %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
+                                    sameday_quote(c.t_data_col)) end,
+                   case when had_nul
+                        then sameday_nul_note(array[c.awb, c.nume_destinatar, c.judet_destinatar, c.oras_destinatar,
+                                 c.adresa_destinatar, c.adresa_ridicare, c.referinta_client, c.t_suma,
+                                 c.t_data_awb, c.t_data_col, c.numar_colete_livrate, c.nume_fisier]) end
+               ) as note
+          from converted c
     ),
+    -- One object per collection: the later one, and a note when there were more.
+    keyed as (
+        select n.*,
+               sameday_fara_awb_key(n.awb, n.nume_destinatar, n.judet_destinatar, n.oras_destinatar,
+                                    n.adresa_destinatar, n.adresa_ridicare, n.referinta_client, n.suma_ramburs,
+                                    n.data_colectare_ramburs, n.numar_colete_livrate, n.nume_fisier) as cheie_fara_awb
+          from noted n
+    ),
+    src as materialized (
+        select distinct on (d.data_awb, d.awb collate "C", d.cheie_fara_awb collate "C")
+               d.*,
+               nullif(concat_ws('; ', nullif(d.note, ''),
+                   case when d.copies > 1 and d.awb is null
+                        then format('Randul apare de %s ori in raport, la fel in toate valorile; s-a inregistrat o data',
+                                    d.copies)
+                        when d.copies > 1
+                        then format('AWB-ul apare de %s ori in raport cu aceeasi data; s-a pastrat ultimul rand',
+                                    d.copies) end), '') as err_ins_vek
+          from (select n.*,
+                       count(*) over (partition by n.data_awb, n.awb collate "C", n.cheie_fara_awb collate "C"
+                                      order by n.ord desc
+                                      rows between unbounded preceding and unbounded following) as copies
+                  from keyed n) d
+         order by d.data_awb, d.awb collate "C", d.cheie_fara_awb collate "C", d.ord desc
+    ),
+    -- The upsert. A collection already logged is re-read under its row lock
+    -- (ON CONFLICT waits for a posting that holds it) and its receipt looked
+    -- up as of then; a row whose values are all the same is left alone.
     recorded as (
         insert into log_sameday_incasari as l
                (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
@@ -215,26 +409,42 @@ begin
                 numar_colete_livrate, nume_fisier, err_ins_vek)
         select localtimestamp, s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
                s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
-               s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, s.note
+               s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, s.err_ins_vek
           from src s
-         where not exists (select from posted p where p.data_awb = s.data_awb and p.awb = s.awb)
-        on conflict (data_awb, awb) do update
-           set data_log = excluded.data_log,
-               nume_destinatar = excluded.nume_destinatar,
-               judet_destinatar = excluded.judet_destinatar,
-               oras_destinatar = excluded.oras_destinatar,
-               adresa_destinatar = excluded.adresa_destinatar,
-               adresa_ridicare = excluded.adresa_ridicare,
-               referinta_client = excluded.referinta_client,
-               suma_ramburs = excluded.suma_ramburs,
-               data_colectare_ramburs = excluded.data_colectare_ramburs,
-               numar_colete_livrate = excluded.numar_colete_livrate,
-               nume_fisier = excluded.nume_fisier,
-               err_ins_vek = excluded.err_ins_vek
-        returning 1
+        on conflict (data_awb, awb, sameday_fara_awb_key(awb, nume_destinatar, judet_destinatar, oras_destinatar,
+                                                         adresa_destinatar, adresa_ridicare, referinta_client,
+                                                         suma_ramburs, data_colectare_ramburs,
+                                                         numar_colete_livrate, nume_fisier)) do update
+           set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
+                adresa_ridicare, referinta_client, suma_ramburs, data_colectare_ramburs,
+                numar_colete_livrate, nume_fisier, err_ins_vek)
+             = (select case when k.posted then l.data_log else excluded.data_log end,
+                       case when k.posted then l.nume_destinatar else excluded.nume_destinatar end,
+                       case when k.posted then l.judet_destinatar else excluded.judet_destinatar end,
+                       case when k.posted then l.oras_destinatar else excluded.oras_destinatar end,
+                       case when k.posted then l.adresa_destinatar else excluded.adresa_destinatar end,
+                       case when k.posted then l.adresa_ridicare else excluded.adresa_ridicare end,
+                       case when k.posted then l.referinta_client else excluded.referinta_client end,
+                       case when k.posted then l.suma_ramburs else excluded.suma_ramburs end,
+                       case when k.posted then l.data_colectare_ramburs else excluded.data_colectare_ramburs end,
+                       case when k.posted then l.numar_colete_livrate else excluded.numar_colete_livrate end,
+                       case when k.posted then l.nume_fisier else excluded.nume_fisier end,
+                       case when not k.posted then excluded.err_ins_vek
+                            else coalesce(sameday_posted_note(l, excluded), l.err_ins_vek) end
+                  from (select sameday_has_receipt(l.data_awb, l.awb) as posted) as k)
+         where (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar, l.adresa_ridicare,
+                l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs, l.numar_colete_livrate,
+                l.nume_fisier, l.err_ins_vek)
+               is distinct from
+               (excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
+                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
+                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
+                excluded.nume_fisier, excluded.err_ins_vek)
+        returning l.xmax = 0 as inserted
     )
-    -- (noted runs whether read or not, as every data-modifying WITH does)
-    select (select count(*) from recorded) + (select count(*) from posted) into n;
+    -- (recorded runs whether read or not, as every data-modifying WITH does;
+    -- its rows tell new ones from updated ones, src minus them the unchanged.)
+    select count(*) into n from src;
     return n;
 end
 $$;

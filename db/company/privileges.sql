@@ -23,11 +23,24 @@ grant select on emitent to vek_owner;
 grant select, insert, update on log_sameday_incasari to vek_owner;
 grant select, insert on doc, doc_fin to vek_owner;
 
-alter function sameday_text_to_amount(text) owner to vek_owner;
-alter function sameday_text_to_date(text) owner to vek_owner;
+-- The helpers (every function named sameday_...) and the two functions belong
+-- to vek_owner; nobody else may run the helpers.
+select format('alter function %s owner to vek_owner', p.oid::regprocedure),
+       format('revoke all on function %s from public', p.oid::regprocedure)
+  from pg_proc p
+ where p.pronamespace = 'public'::regnamespace and p.proname like 'sameday\_%'
+\gexec
 alter function o_sameday_log_ins(text) owner to vek_owner;
 alter function o_generare_incasare_awb_sameday(text, text, date) owner to vek_owner;
-revoke all on function sameday_text_to_amount(text), sameday_text_to_date(text),
-                       o_sameday_log_ins(text), o_generare_incasare_awb_sameday(text, text, date)
-       from public;
+revoke all on function o_sameday_log_ins(text), o_generare_incasare_awb_sameday(text, text, date) from public;
 grant execute on function o_sameday_log_ins(text), o_generare_incasare_awb_sameday(text, text, date) to vek;
+
+-- Large objects are closed to everyone but the superuser: the account vek
+-- could otherwise fill the server with them (lo_from_bytea, lo_import, ...).
+-- Function rights live in each database: run this in every database vek may
+-- reach (the company databases get it from their template).
+select format('revoke execute on function %s from public', p.oid::regprocedure)
+  from pg_proc p
+ where p.pronamespace = 'pg_catalog'::regnamespace
+   and (p.proname like 'lo\_%' or p.proname in ('loread', 'lowrite'))
+\gexec

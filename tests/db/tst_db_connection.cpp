@@ -83,6 +83,10 @@ private slots:
     void reconnectsAfterServerEndedSession_data();
     void reconnectsAfterServerEndedSession();
     void failedStatementNotRunAgain();
+    void roleSettingsCannotBreakTheSession_data();
+    void roleSettingsCannotBreakTheSession();
+    void lockWaitEndsWithAMessage();
+    void largeObjectsAreClosed();
 
 private:
     std::unique_ptr<testdb::CompanyDatabase> company_;
@@ -351,5 +355,105 @@ void TestConnection::failedStatementNotRunAgain() {
     QCOMPARE(su.scalar("select last_value from wpv_runs").value(), std::string("1"));
 }
 
+
+// Settings a workstation can give the shared account (ALTER ROLE vek SET ...,
+// here for one database so that other tests are not touched) do not reach
+// the program's sessions: it sends its own.
+void TestConnection::roleSettingsCannotBreakTheSession_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("read-only transactions") << "default_transaction_read_only = on";
+    QTest::newRow("search path elsewhere") << "search_path = nowhere";
+    QTest::newRow("statement time-out of 1 ms") << "statement_timeout = 1";
+    QTest::newRow("lock time-out of 1 ms") << "lock_timeout = 1";
+    QTest::newRow("serializable transactions") << "default_transaction_isolation = 'serializable'";
+}
+
+void TestConnection::roleSettingsCannotBreakTheSession() {
+    QFETCH(QString, setting);
+    testdb::CompanyDatabase company("dbconn_role");
+    testdb::Connection su = company.superuser();
+    su.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x')");
+    su.exec("alter role vek in database " + company.name() + " set " + setting.toStdString());
+    db::Connection c("conVek");
+    dbtest::configure(c, company.name());
+    db::StoredFunction users("dsEmitent", c, "select count(*) from emitent where emitent = 'ana'");
+    db::StoredFunction takeOver("o_sameday_log_ins", c, "SELECT * FROM o_sameday_log_ins(:pjsonincasramburs)");
+    takeOver.paramByName("pJsonIncasRamburs")
+        .setText("[{\"awb\":\"A1\",\"numeDestinatar\":\"\",\"judetDestinatar\":\"\",\"orasDestinatar\":\"\","
+                 "\"adresaDestinatar\":\"\",\"adresaRidicare\":\"\",\"referintaClient\":\"\",\"sumaRamburs\":\"5\","
+                 "\"dataAwb\":\"15.03.2024\",\"dataColectareRamburs\":\"\",\"numarColeteLivrate\":\"1\","
+                 "\"numeFisier\":\"a.xlsx\"}]");
+    db::StoredFunction session("settings", c,
+                               "select concat_ws(' ', current_setting('transaction_read_only'), "
+                               "current_setting('search_path'), current_setting('statement_timeout'), "
+                               "current_setting('lock_timeout'), current_setting('transaction_isolation'))");
+    const std::string error = dbtest::errorOf([&] {
+        users.execute();
+        takeOver.execute();
+        session.execute();
+    });
+    su.exec("alter role vek in database " + company.name() + " reset all");
+    QCOMPARE(error, std::string());
+    QCOMPARE(users.resultValue(0, 0), std::string("1"));
+    QCOMPARE(su.scalar("select count(*) from log_sameday_incasari where awb = 'A1'").value(), std::string("1"));
+    QCOMPARE(session.resultValue(0, 0), std::string("off public 5min 10s read committed"));
+}
+
+// A statement that waits for a collection another session holds (here a
+// transaction left open on its log row) ends with the program's message
+// within the lock time-out, instead of waiting for as long as it is held.
+void TestConnection::lockWaitEndsWithAMessage() {
+    testdb::Connection su = company_->superuser();
+    su.exec("insert into emitent (emitent, operator_parola) values ('lockana', 'x') on conflict do nothing");
+    su.exec("insert into log_sameday_incasari (awb, suma_ramburs, data_awb) values ('LOCKED1', 5, '2024-03-15')");
+    testdb::Connection holder = company_->superuser();
+    holder.exec("begin; select 1 from log_sameday_incasari where awb = 'LOCKED1' for update");
+    // The holder lets go after 20 s whatever happens, so a wait without a
+    // time-out shows as a slow success rather than a hung test.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+        for (int i = 0; i < 400 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        holder.exec("rollback");
+    });
+    db::Connection c("conVek");
+    dbtest::configure(c, company_->name());
+    c.setLockTimeout(500);
+    db::StoredFunction post("o_generare_incasare_awb_sameday", c,
+                            "SELECT * FROM o_generare_incasare_awb_sameday(:pemitent, :pawb, :pdataawb)");
+    post.paramByName("pEmitent").setText("lockana");
+    post.paramByName("pAwb").setText("LOCKED1");
+    post.paramByName("pDataAwb").setDate(std::chrono::year{2024} / 3 / 15);
+    const auto start = std::chrono::steady_clock::now();
+    std::string error, sqlstate;
+    try {
+        post.execute();
+    } catch (const db::Error& e) {
+        error = e.what();
+        sqlstate = e.sqlstate();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done = true;
+    release.join();
+    QCOMPARE(error, std::string(db::kLockTimeoutMessage));
+    QCOMPARE(sqlstate, std::string("55P03"));
+    QVERIFY2(waited < std::chrono::seconds(5), "the wait outlasted the lock time-out");
+    QCOMPARE(su.scalar("select count(*) from doc where nr_doc = 'LOCKED1'").value(), std::string("0"));
+}
+
+// The account cannot store large objects (nor read or write them).
+void TestConnection::largeObjectsAreClosed() {
+    testdb::Connection vek = company_->vek();
+    for (const char* sql : {"select lo_from_bytea(0, 'x'::bytea)", "select lo_create(0)", "select lo_creat(-1)",
+                            "select lo_import('/etc/hostname')", "select lo_put(1, 0, 'x'::bytea)"}) {
+        try {
+            vek.exec(sql);
+            QFAIL(sql);
+        } catch (const testdb::Error& e) {
+            QCOMPARE(QString::fromStdString(e.sqlstate()), QString("42501"));
+        }
+    }
+    testdb::Connection su = company_->superuser();
+    QCOMPARE(su.scalar("select count(*) from pg_largeobject_metadata").value(), std::string("0"));
+}
 QTEST_GUILESS_MAIN(TestConnection)
 #include "tst_db_connection.moc"

@@ -341,6 +341,15 @@ private slots:
         QTest::newRow("vek is a member of no role")
             << "select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member where r.rolname = 'vek'"
             << "0";
+        QTest::newRow("vek has a connection limit below the server's")
+            << "select rolconnlimit between 1 and current_setting('max_connections')::int - 10 "
+               "from pg_roles where rolname = 'vek'"
+            << "t";
+        QTest::newRow("nobody but the superuser may use large objects")
+            << "select count(*) from pg_proc where pronamespace = 'pg_catalog'::regnamespace "
+               "and (proname like 'lo\\_%' or proname in ('loread', 'lowrite')) "
+               "and (proacl is null or has_function_privilege('vek', oid, 'execute'))"
+            << "0";
         QTest::newRow("the functions' owner cannot log in")
             << "select concat_ws(',', rolcanlogin, rolsuper) from pg_roles where rolname = 'vek_owner'"
             << "f,f";
@@ -349,7 +358,7 @@ private slots:
                "array_to_string(proconfig, ';')), ' | ' order by proname) from pg_proc "
                "where proname in ('o_sameday_log_ins', 'o_generare_incasare_awb_sameday')"
             << "o_generare_incasare_awb_sameday t vek_owner search_path=pg_catalog, public, pg_temp | "
-               "o_sameday_log_ins t vek_owner search_path=pg_catalog, public, pg_temp";
+               "o_sameday_log_ins t vek_owner search_path=pg_catalog, public, pg_temp;work_mem=256MB";
         QTest::newRow("only vek may run them")
             << "select string_agg(proname || ' ' || array_to_string(proacl, ','), ' | ' order by proname) "
                "from pg_proc where proname in ('o_sameday_log_ins', 'o_generare_incasare_awb_sameday')"

@@ -80,10 +80,14 @@ private slots:
         QTest::newRow("decimal comma") << "1234,5" << d1 << d1 << "1234.5" << i1 << i1 << N;
         QTest::newRow("decimal point") << "1234.50" << d1 << d1 << "1234.50" << i1 << i1 << N;
         QTest::newRow("whole number") << "250" << d1 << d1 << "250" << i1 << i1 << N;
-        QTest::newRow("negative") << "-12,3" << d1 << d1 << "-12.3" << i1 << i1 << N;
+        QTest::newRow("negative") << "-12,3" << d1 << d1 << "-12.3" << i1 << i1
+                                  << "Suma ramburs \"-12,3\" nu este pozitiva";
         QTest::newRow("grouped with points") << "1.234,50" << d1 << d1 << "1234.50" << i1 << i1 << N;
         QTest::newRow("grouped with commas") << "1,234,567.5" << d1 << d1 << "1234567.5" << i1 << i1 << N;
-        QTest::newRow("scientific") << "1,5E-7" << d1 << d1 << "0.00000015" << i1 << i1 << N;
+        QTest::newRow("scientific") << "1,5E3" << d1 << d1 << "1500" << i1 << i1 << N;
+        QTest::newRow("scientific, receipt of 0.00") << "1,5E-7" << d1 << d1 << N << i1 << i1
+            << "Suma ramburs \"1,5E-7\" nu incape intr-o chitanta (cel mult 13 cifre inainte de virgula, "
+               "cel putin 0,01)";
         QTest::newRow("spaces around") << "  99,90 " << d1 << d1 << "99.90" << i1 << i1 << N;
         QTest::newRow("amount with letters") << "12 lei" << d1 << d1 << N << i1 << i1
                                              << "Suma ramburs \"12 lei\" nu este un numar";
@@ -165,6 +169,19 @@ private slots:
                                                    << "Elementul 2 din lista incasarilor nu este un obiect JSON, ci number";
         QTest::newRow("nested array") << "[[" + good + "]]"
                                       << "Elementul 1 din lista incasarilor nu este un obiect JSON, ci array";
+        const QString members = " (membrii, scrisi exact asa: awb, numeDestinatar, judetDestinatar, "
+                                "orasDestinatar, adresaDestinatar, adresaRidicare, referintaClient, sumaRamburs, "
+                                "dataAwb, dataColectareRamburs, numarColeteLivrate, numeFisier)";
+        QString upper = good;
+        upper.replace("\"awb\"", "\"AWB\"").replace("\"sumaRamburs\"", "\"SumaRamburs\"");
+        QTest::newRow("member names in another case")
+            << "[" + good + "," + upper + "]" << "Elementul 2 din lista incasarilor nu are membrul \"awb\"" + members;
+        QString lacking = good;
+        lacking.replace(",\"numeFisier\":\"Sameday martie.xlsx\"", "");
+        QTest::newRow("a member missing") << "[" + lacking + "]"
+                                          << "Elementul 1 din lista incasarilor nu are membrul \"numeFisier\"" + members;
+        QTest::newRow("objects of other members") << "[{\"a\":\"1\"},{\"b\":\"2\"}]"
+                                                  << "Elementul 1 din lista incasarilor nu are membrul \"awb\"" + members;
     }
 
     void refusesWhatIsNotAnArrayOfObjects() {
@@ -179,6 +196,7 @@ private slots:
             QFAIL("the text was accepted");
         } catch (const testdb::Error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).startsWith(message), e.what());
+            if (message.contains("membrul")) QCOMPARE(QString::fromUtf8(e.what()), message);
         }
         QCOMPARE(c().count("log_sameday_incasari"), 1L);
         QCOMPARE(c().count("log_sameday_incasari", "awb = 'EARLIER'"), 1L);
@@ -312,6 +330,165 @@ private slots:
         QCOMPARE(q(r[12]), expNote);
         QCOMPARE(*c().su().scalar("select data_log::text from log_sameday_incasari"), loggedAt);
         QCOMPARE(c().count("doc", "tip_doc = 'Ch_INC'"), 1L);
+    }
+
+    // One odd value in one object of a 1,000-object report: the report is
+    // recorded, the odd value becomes a note (its column NULL when it cannot
+    // be stored as it is) and the other 999 rows are as always.
+    void oddValueInALargeReport_data() {
+        QTest::addColumn<QString>("member");    // the member given the odd value
+        QTest::addColumn<QString>("json");      // its value, as JSON text
+        QTest::addColumn<QString>("column");    // the column to look at
+        QTest::addColumn<QString>("expected");  // its value (null: NULL)
+        QTest::addColumn<QString>("expNote");   // err_ins_vek (null: none)
+        const QString N;
+        const QString fits = " nu incape intr-o chitanta (cel mult 13 cifre inainte de virgula, cel putin 0,01)";
+        const QString digits60 = QString(60, '9');
+        for (const auto& [name, space] : {std::pair{"U+2003", u"\u2003"}, std::pair{"U+2009", u"\u2009"},
+                                          std::pair{"U+3000", u"\u3000"}, std::pair{"U+2028", u"\u2028"},
+                                          std::pair{"no-break space", u"\u00a0"}, std::pair{"U+FEFF", u"\ufeff"}}) {
+            const QString sp = QString::fromUtf16(space);
+            QTest::addRow("amount between %s", name) << "sumaRamburs" << "\"" + sp + "5,50" + sp + "\""
+                                                    << "suma_ramburs" << "5.50" << N;
+            QTest::addRow("date between %s", name) << "dataColectareRamburs" << "\"" + sp + "16.03.2024" + sp + "\""
+                                                  << "data_colectare_ramburs" << "2024-03-16" << N;
+        }
+        QTest::newRow("AWB of 3000 characters")
+            << "awb" << "\"" + QString(3000, 'A') + "\"" << "awb" << N
+            << "AWB-ul are 3000 caractere, mai mult de 100; randul a fost inregistrat fara AWB: \"" + QString(60, 'A') +
+                   "...\"";
+        QTest::newRow("AWB of 100 characters") << "awb" << "\"" + QString(100, 'B') + "\"" << "awb"
+                                               << QString(100, 'B') << N;
+        QTest::newRow("amount of 200000 digits") << "sumaRamburs" << "\"" + QString(200000, '9') + "\""
+                                                 << "suma_ramburs" << N
+                                                 << "Suma ramburs \"" + digits60 + "...\"" + fits;
+        QTest::newRow("amount of 20000 decimals") << "sumaRamburs" << "\"0," + QString(20000, '0') + "1\""
+                                                  << "suma_ramburs" << N
+                                                  << "Suma ramburs \"0," + QString(58, '0') + "...\"" + fits;
+        QTest::newRow("amount 1e400") << "sumaRamburs" << "\"1e400\"" << "suma_ramburs" << N
+                                      << "Suma ramburs \"1e400\"" + fits;
+        QTest::newRow("amount 1e-400") << "sumaRamburs" << "\"1e-400\"" << "suma_ramburs" << N
+                                       << "Suma ramburs \"1e-400\"" + fits;
+        QTest::newRow("amount of 14 digits") << "sumaRamburs" << "\"12345678901234\"" << "suma_ramburs" << N
+                                             << "Suma ramburs \"12345678901234\"" + fits;
+        QTest::newRow("largest amount") << "sumaRamburs" << "\"9999999999999,99\"" << "suma_ramburs"
+                                        << "9999999999999.99" << N;
+        QTest::newRow("amount zero") << "sumaRamburs" << "\"0\"" << "suma_ramburs" << "0"
+                                     << "Suma ramburs \"0\" nu este pozitiva";
+        QTest::newRow("amount negative") << "sumaRamburs" << "\"-5\"" << "suma_ramburs" << "-5"
+                                         << "Suma ramburs \"-5\" nu este pozitiva";
+        QTest::newRow("amount of 3 decimals") << "sumaRamburs" << "\"12,345\"" << "suma_ramburs" << "12.345"
+                                              << "Suma ramburs \"12,345\" are mai mult de 2 zecimale; chitanta va "
+                                                 "avea 12.35";
+        QTest::newRow("\\u0000 in an address") << "adresaDestinatar" << "\"Str. A\\u0000B\"" << "adresa_destinatar"
+                                               << QString::fromUtf16(u"Str. A\ufffdB")
+                                               << "Adresa destinatar continea caracterul \\u0000, inlocuit cu U+FFFD";
+        QTest::newRow("\\u0000 in the AWB") << "awb" << "\"\\u00001ONB\"" << "awb" << QString::fromUtf16(u"\ufffd1ONB")
+                                            << "AWB continea caracterul \\u0000, inlocuit cu U+FFFD";
+        QTest::newRow("the text \\u0000 (escaped backslash)") << "adresaDestinatar" << "\"a\\\\u0000\""
+                                                              << "adresa_destinatar" << "a\\u0000" << N;
+        QTest::newRow("object as AWB") << "awb" << "{\"nr\":\"1ONB\"}" << "awb" << N
+                                       << "AWB nu este un text JSON, ci object; AWB lipsa";
+        QTest::newRow("array as amount") << "sumaRamburs" << "[\"5\"]" << "suma_ramburs" << N
+                                         << "Suma ramburs nu este un text JSON, ci array; Suma ramburs lipsa";
+        QTest::newRow("null as county") << "judetDestinatar" << "null" << "judet_destinatar" << "" 
+                                        << "Judet destinatar nu este un text JSON, ci null";
+        QTest::newRow("a string holding brackets is no object") << "adresaDestinatar" << "\"{bl. [A]}\""
+                                                                << "adresa_destinatar" << "{bl. [A]}" << N;
+    }
+
+    void oddValueInALargeReport() {
+        QFETCH(QString, member);
+        QFETCH(QString, json);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        QFETCH(QString, expNote);
+        std::string report = "[";
+        for (int i = 1; i <= 1000; ++i) {
+            Collection col;
+            col.awb = "1ONBLN" + std::to_string(100000000 + i);
+            std::string object;
+            if (i == 500) {
+                col.numeDestinatar = "RANDUL CIUDAT";
+                // The member's place holds a marker, replaced by the odd JSON value.
+                const std::string marker = "@@odd@@";
+                const std::string m = member.toStdString();
+                if (m == "awb") col.awb = marker;
+                if (m == "judetDestinatar") col.judetDestinatar = marker;
+                if (m == "adresaDestinatar") col.adresaDestinatar = marker;
+                if (m == "sumaRamburs") col.sumaRamburs = marker;
+                if (m == "dataColectareRamburs") col.dataColectareRamburs = marker;
+                object = dbf::toJson(col);
+                object.replace(object.find("\"" + marker + "\""), marker.size() + 2, json.toStdString());
+            } else {
+                object = dbf::toJson(col);
+            }
+            report += (i > 1 ? "," : "") + object;
+        }
+        report += "]";
+        try {
+            QCOMPARE(c().logReport(report), std::string("1000"));
+        } catch (const testdb::Error& e) {
+            QFAIL(qPrintable(QString("the report was refused: ") + e.what()));
+        }
+        QCOMPARE(c().count("log_sameday_incasari"), 1000L);
+        // The 999 others, untouched by the odd one.
+        QCOMPARE(*c().su().scalar("select count(*) || ' ' || sum(suma_ramburs) || ' ' || count(err_ins_vek) "
+                                  "|| ' ' || count(distinct awb) from log_sameday_incasari "
+                                  "where nume_destinatar = 'POPESCU ION' and data_awb = '2024-03-15' "
+                                  "and data_colectare_ramburs = '2024-03-17'"),
+                 std::string("999 100399.50 0 999"));
+        const testdb::Row odd = c().su().exec("select " + column.toStdString() +
+                                              "::text, err_ins_vek, data_awb::text from log_sameday_incasari "
+                                              "where nume_destinatar = 'RANDUL CIUDAT'").at(0);
+        QCOMPARE(q(odd[0]), expected);
+        QCOMPARE(q(odd[1]), expNote);
+        QCOMPARE(q(odd[2]), QString("2024-03-15"));
+    }
+
+    // Rows without an AWB are recorded one by one, never merged; the same
+    // report taken again finds them instead of adding them again.
+    void rowsWithoutAwbAreNotMerged() {
+        std::vector<Collection> report;
+        for (int i = 1; i <= 1000; ++i) {
+            Collection col;
+            col.awb = i % 250 == 0 ? "" : "1ONBLN" + std::to_string(100000000 + i);
+            col.numeDestinatar = "DESTINATAR " + std::to_string(i);
+            report.push_back(col);
+        }
+        report.push_back(report[249]);  // the same row without AWB twice
+        const std::string json = dbf::toJson(report);
+        QCOMPARE(c().logReport(json), std::string("1000"));
+        QCOMPARE(c().count("log_sameday_incasari"), 1000L);
+        QCOMPARE(*c().su().scalar("select string_agg(nume_destinatar || ': ' || err_ins_vek, ' | ' "
+                                  "order by nume_destinatar) from log_sameday_incasari where awb is null"),
+                 std::string("DESTINATAR 1000: AWB lipsa | "
+                             "DESTINATAR 250: AWB lipsa; Randul apare de 2 ori in raport, la fel in toate "
+                             "valorile; s-a inregistrat o data | "
+                             "DESTINATAR 500: AWB lipsa | DESTINATAR 750: AWB lipsa"));
+        QCOMPARE(c().logReport(json), std::string("1000"));
+        QCOMPARE(c().count("log_sameday_incasari"), 1000L);
+    }
+
+    // A text beyond what the server takes in one call is refused before it
+    // is read, naming its size and the limit; one at the limit is read.
+    void refusesAnOversizedText() {
+        constexpr size_t kLimit = 134217728;  // db/README.md
+        std::string text(kLimit, ' ');
+        text.front() = '[';
+        text.back() = ']';
+        QCOMPARE(c().logReport(text), std::string("0"));
+        text.back() = ' ';
+        text += "]";
+        try {
+            c().logReport(text);
+            QFAIL("the text was accepted");
+        } catch (const testdb::Error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QString("Lista incasarilor are 134217729 octeti, mai mult decat 134217728 cat primeste baza de "
+                             "date intr-un apel; impartiti raportul in mai multe fisiere"));
+            QCOMPARE(QString::fromStdString(e.sqlstate()), QString("54000"));
+        }
     }
 
     void parameterSentAsText() {

@@ -167,10 +167,11 @@ private slots:
         Collection noAmount;
         noAmount.awb = "FARA SUMA";
         noAmount.sumaRamburs = "";
-        Collection tooLarge;
-        tooLarge.awb = "SUMA MARE";
-        tooLarge.sumaRamburs = "12345678901234,5";
-        c().logReport(dbf::toJson(std::vector{good, noAmount, tooLarge}));
+        c().logReport(dbf::toJson(std::vector{good, noAmount}));
+        // The logging function notes an amount no receipt can hold and leaves
+        // it out; a row written otherwise may still carry one.
+        c().su().exec("insert into log_sameday_incasari (awb, suma_ramburs, data_awb) "
+                      "values ('SUMA MARE', 12345678901234.5, '2024-03-15')");
         QCOMPARE(postingError(v(user), v(awb), v(date)), message);
         QCOMPARE(c().count("doc", "tip_doc = 'Ch_INC'"), 0L);
         QCOMPARE(c().count("doc_fin"), 0L);

@@ -34,6 +34,8 @@ void throwResultError(const PGresult* res, const PGconn* conn) {
         return v != nullptr ? std::string(v) : std::string();
     };
     std::string sqlstate = field(PG_DIAG_SQLSTATE);
+    if (sqlstate == "55P03")  // lock_not_available: lock_timeout ran out
+        throw Error(kLockTimeoutMessage, std::move(sqlstate), field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_MESSAGE_HINT));
     if (const char* primary = res != nullptr ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr)
         throw Error(primary, std::move(sqlstate), field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
     // libpq's own failures (the connection lost, say) carry only a message.
@@ -125,6 +127,7 @@ void Connection::setUsername(const std::string& user) { user_ = user; }
 void Connection::setPassword(const std::string& password) { password_ = password; }
 void Connection::setSslMode(SslMode mode) { sslMode_ = mode; }
 void Connection::setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+void Connection::setLockTimeout(int milliseconds) { lockTimeoutMs_ = milliseconds; }
 
 void Connection::setDisconnectedMode(bool on) {
     disconnected_ = on;
@@ -145,14 +148,21 @@ void Connection::connect() {
     const std::string timeout = std::to_string(connectTimeout_);
     const char* sslmode = sslMode_ == SslMode::Require ? "require" : "prefer";
     // ISO dates and exact floats in the text the rows arrive in, whatever the
-    // server's own defaults.
-    const char* options = "-c DateStyle=ISO,YMD -c extra_float_digits=3";
+    // server's own defaults; and the session the statements rely on, which a
+    // setting of the role (ALTER ROLE vek SET ...) or of the database cannot
+    // change: settings sent with the connection take precedence over both.
+    const std::string options =
+        "-c DateStyle=ISO,YMD -c extra_float_digits=3 -c search_path=public"
+        " -c default_transaction_read_only=off -c default_transaction_isolation=read\\ committed"
+        " -c statement_timeout=" + std::to_string(kStatementTimeoutMs) +
+        " -c lock_timeout=" + std::to_string(lockTimeoutMs_) +
+        " -c idle_in_transaction_session_timeout=" + std::to_string(kIdleInTransactionTimeoutMs);
     const char* keys[] = {"host",           "port",    "dbname",          "user",
                           "password",       "sslmode", "connect_timeout", "client_encoding",
                           "application_name", "options", "gssencmode",    nullptr};
     const char* values[] = {server_.c_str(), port.c_str(),    database_.c_str(), user_.c_str(),
                             password_.c_str(), sslmode,       timeout.c_str(),   "UTF8",
-                            "wParvolen",     options,         "disable",         nullptr};
+                            "wParvolen",     options.c_str(), "disable",         nullptr};
     std::unique_ptr<PGconn, ConnDeleter> c(PQconnectdbParams(keys, values, 0));
     if (!c) throw Error("Out of memory");
     if (PQstatus(c.get()) != CONNECTION_OK) {

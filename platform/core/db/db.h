@@ -100,6 +100,20 @@ private:
 
 enum class SslMode { Require, Prefer };
 
+// Session time-outs of the program's connections. A statement may run five
+// minutes (the largest report the logging function takes, about 350,000
+// rows, needs well under that); a wait for a row that another session holds
+// ends after ten seconds with kLockTimeoutMessage; a transaction left open
+// and idle (the program leaves none) is ended after a minute.
+inline constexpr int kStatementTimeoutMs = 300000;
+inline constexpr int kDefaultLockTimeoutMs = 10000;
+inline constexpr int kIdleInTransactionTimeoutMs = 60000;
+// What a statement that waited too long for a lock (SQLSTATE 55P03) throws;
+// the server's own text is kept as the detail.
+inline constexpr const char* kLockTimeoutMessage =
+    "Incasarea este folosita acum de alt utilizator (o preluare sau o importare in curs); "
+    "incercati din nou peste cateva momente.";
+
 class Connection {
 public:
     explicit Connection(std::string name);
@@ -119,6 +133,9 @@ public:
     void setPassword(const std::string& password);
     void setSslMode(SslMode mode);          // default Require
     void setConnectTimeout(int seconds);    // default 15
+    // How long a statement waits for a row another session holds before it
+    // fails with kLockTimeoutMessage; default kDefaultLockTimeoutMs.
+    void setLockTimeout(int milliseconds);
     // Default off. Switched on while no Use holds the connection, it closes it.
     void setDisconnectedMode(bool on);
     const std::string& server() const { return server_; }
@@ -127,6 +144,7 @@ public:
     const std::string& username() const { return user_; }
     SslMode sslMode() const { return sslMode_; }
     int connectTimeout() const { return connectTimeout_; }
+    int lockTimeout() const { return lockTimeoutMs_; }
     bool disconnectedMode() const { return disconnected_; }
 
     bool connected() const;
@@ -134,7 +152,12 @@ public:
     // libpq's text, or "SSL connection is not allowed" when SSL is required and
     // the server declines it. Settings: client encoding UTF8, application name
     // wParvolen, the password given explicitly (libpq never prompts), ISO date
-    // output. A connection opened here in disconnected mode is released when
+    // output, and the session settings the program's statements rely on, sent
+    // with the connection so that no setting of the role or the database can
+    // change them: search_path public, read-write read-committed transactions,
+    // statement_timeout kStatementTimeoutMs, lock_timeout (setLockTimeout),
+    // idle_in_transaction_session_timeout kIdleInTransactionTimeoutMs.
+    // A connection opened here in disconnected mode is released when
     // the next Use ends.
     void connect();
     void disconnect();    // no-op when not connected
@@ -173,6 +196,7 @@ private:
     std::string password_;
     SslMode sslMode_ = SslMode::Require;
     int connectTimeout_ = 15;
+    int lockTimeoutMs_ = 10000;
     bool disconnected_ = false;
     int uses_ = 0;
     long connectCount_ = 0;

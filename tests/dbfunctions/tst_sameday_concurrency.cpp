@@ -1,0 +1,140 @@
+// A take-over and a posting of the same collection at the same time, on two
+// connections of the account vek: whatever the timing, the posted collection
+// keeps its logged values (those of its receipt) and err_ins_vek says what the
+// report gave instead.
+#include <QTest>
+
+#include "collections_fixture.h"
+
+using dbf::Collection;
+using dbf::q;
+
+class TestSamedayConcurrency : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<dbf::Company> company_;
+    dbf::Company& c() { return *company_; }
+
+    // Sends the take-over of the report on its own connection without waiting.
+    static void sendReport(testdb::Connection& con, const std::string& json) {
+        const char* values[] = {json.c_str()};
+        QVERIFY(PQsendQueryParams(con.native(), "select * from o_sameday_log_ins($1)", 1, nullptr, values, nullptr,
+                                  nullptr, 0) == 1);
+    }
+
+    // The end of what sendReport sent: the server's error text, empty when none.
+    static std::string finish(testdb::Connection& con) {
+        std::string error;
+        while (PGresult* res = PQgetResult(con.native())) {
+            if (PQresultStatus(res) == PGRES_FATAL_ERROR) error = PQresultErrorMessage(res);
+            PQclear(res);
+        }
+        return error;
+    }
+
+    // Waits until that many sessions of the database wait for a lock in the
+    // logging function.
+    void waitForLockedTakeOvers(int count) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            *c().su().scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                             "and wait_event_type = 'Lock' and query like '%o_sameday_log_ins%'"),
+            std::to_string(count), 10000);
+    }
+
+    // The log row and the receipt of a collection of 15.03.2024.
+    QStringList loggedAndPosted(const std::string& awb) {
+        const testdb::Row r = c().su().exec(
+            "select l.suma_ramburs::text, l.nume_fisier, l.err_ins_vek, d.val_mon::text "
+            "from log_sameday_incasari l left join doc d on d.data_doc = l.data_awb and d.tip_doc = 'Ch_INC' "
+            "and d.nr_doc = right(l.awb, 15) where l.awb = $1 and l.data_awb = '2024-03-15'",
+            {awb}).at(0);
+        return {q(r[0]), q(r[1]), q(r[2]), q(r[3])};
+    }
+
+    static QString note(const QString& file, const QString& differences) {
+        return "Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. Diferente in fisierul \"" +
+               file + "\": " + differences;
+    }
+
+private slots:
+    void initTestCase() { company_ = std::make_unique<dbf::Company>("samedayconc"); }
+    void cleanupTestCase() { company_.reset(); }
+    void init() { c().reset(); }
+
+    // The posting holds its transaction open; the take-over waits for it and
+    // must then see the receipt.
+    void takeOverWaitingForAPosting() {
+        Collection col;  // 100,50 on 15.03.2024
+        c().logReport(dbf::toJson(std::vector{col}));
+        testdb::Connection posting = c().db().vek();
+        testdb::Connection takeOver = c().db().vek();
+        posting.exec("begin");
+        posting.exec("select * from o_generare_incasare_awb_sameday($1, $2, $3)",
+                     {std::string("ana"), col.awb, std::string("2024-03-15")});
+        Collection again = col;
+        again.sumaRamburs = "999,00";
+        again.numeFisier = "din nou.xlsx";
+        sendReport(takeOver, dbf::toJson(std::vector{again}));
+        waitForLockedTakeOvers(1);
+        posting.exec("commit");
+        QCOMPARE(QString::fromStdString(finish(takeOver)), QString());
+        QCOMPARE(loggedAndPosted(col.awb),
+                 (QStringList{"100.50", "Sameday martie.xlsx",
+                              note("din nou.xlsx", "Suma ramburs \"100.50\" -> \"999.00\""), "100.50"}));
+    }
+
+    // The take-over began before the posting and reaches the collection only
+    // after the posting committed (it first waits for another collection that
+    // a third session holds): its start is older than the receipt.
+    void takeOverReachingAPostingCommittedMeanwhile() {
+        Collection held;
+        held.awb = "0HELD";  // sorts before the other one, so the take-over meets it first
+        Collection col;
+        c().logReport(dbf::toJson(std::vector{held, col}));
+        testdb::Connection holder(testdb::superuser(c().db().name(), c().db().cluster()));
+        testdb::Connection takeOver = c().db().vek();
+        holder.exec("begin");
+        holder.exec("select 1 from log_sameday_incasari where awb = '0HELD' for update");
+        Collection heldAgain = held;
+        heldAgain.sumaRamburs = "1,00";
+        Collection again = col;
+        again.sumaRamburs = "999,00";
+        again.numeFisier = "din nou.xlsx";
+        sendReport(takeOver, dbf::toJson(std::vector{heldAgain, again}));
+        waitForLockedTakeOvers(1);
+        c().post(std::string("ana"), col.awb, std::string("2024-03-15"));  // commits at once
+        holder.exec("commit");
+        QCOMPARE(QString::fromStdString(finish(takeOver)), QString());
+        QCOMPARE(loggedAndPosted(col.awb),
+                 (QStringList{"100.50", "Sameday martie.xlsx",
+                              note("din nou.xlsx", "Suma ramburs \"100.50\" -> \"999.00\""), "100.50"}));
+        // The collection without a receipt took the new values.
+        QCOMPARE(loggedAndPosted(held.awb), (QStringList{"1.00", "Sameday martie.xlsx", QString(), QString()}));
+    }
+
+    // The other order: the take-over holds the collection first; the posting
+    // waits for it and then makes the receipt of the new values.
+    void postingWaitingForATakeOver() {
+        Collection col;
+        c().logReport(dbf::toJson(std::vector{col}));
+        testdb::Connection takeOver = c().db().vek();
+        testdb::Connection posting = c().db().vek();
+        Collection again = col;
+        again.sumaRamburs = "999,00";
+        takeOver.exec("begin");
+        takeOver.exec("select * from o_sameday_log_ins($1)", {dbf::toJson(std::vector{again})});
+        const char* values[] = {"ana", col.awb.c_str(), "2024-03-15"};
+        QVERIFY(PQsendQueryParams(posting.native(), "select * from o_generare_incasare_awb_sameday($1, $2, $3)",
+                                  3, nullptr, values, nullptr, nullptr, 0) == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            *c().su().scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                             "and wait_event_type = 'Lock' and query like '%o_generare_incasare_awb_sameday%'"),
+            std::string("1"), 10000);
+        takeOver.exec("commit");
+        QCOMPARE(QString::fromStdString(finish(posting)), QString());
+        QCOMPARE(loggedAndPosted(col.awb), (QStringList{"999.00", "Sameday martie.xlsx", QString(), "999.00"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSamedayConcurrency)
+#include "tst_sameday_concurrency.moc"
