@@ -14,6 +14,7 @@
 #include "xlsx/internal/sheet_model.h"
 #include "xlsx/internal/sheet_parsers.h"
 #include "xlsx/internal/xml_reader.h"
+#include "text/ascii.h"
 
 // How the reader maps the cell-text rules onto SpreadsheetML, and what it
 // does where the rules leave the choice to it:
@@ -48,7 +49,7 @@
 //   sheets, dialog and macro sheets, and a sheet whose r:id names no
 //   relationship are not loaded and do not count. Two sheets naming one part
 //   refuse the workbook.
-// - Load failures speak English; every message says what is wrong with the
+// - Load failures speak Romanian without diacritics; every message says what is wrong with the
 //   file and, where it helps, which part, sheet or cell.
 
 namespace xlsx {
@@ -280,7 +281,7 @@ public:
 
 private:
     [[noreturn]] void tooLong() {
-        throw LoadError(msg::textTooLong("the table of shared texts", limits_.maxCellChars));
+        throw LoadError(msg::textTooLong("tabelul de texte comune", limits_.maxCellChars));
     }
     StringPool& pool_;
     const Limits& limits_;
@@ -309,6 +310,8 @@ public:
     void rowTexts(int row, int firstColumn, int lastColumn, const regional::Settings& s,
                   std::vector<std::string>& out) const override;
     size_t cellCount() const override { return d_.cells.size(); }
+    uint64_t measureTexts(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                          const regional::Settings& s, const TextMeasure& measure) const override;
     void forEachCell(int firstRow, int lastRow, const regional::Settings& s,
                      const std::function<void(int, int, const std::string&)>& visit) const override {
         if (lastRow < 0 || lastRow < firstRow) return;
@@ -465,6 +468,38 @@ void SheetImpl::rowTexts(int row, int firstColumn, int lastColumn, const regiona
     hint_.store(i, std::memory_order_relaxed);  // most likely the next row's first cell
 }
 
+uint64_t SheetImpl::measureTexts(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                 const regional::Settings& s, const TextMeasure& measure) const {
+    if (lastRow < 0 || lastRow < firstRow || lastColumn < 0 || lastColumn < firstColumn) return 0;
+    const auto from = static_cast<uint32_t>(std::max(firstRow, 0));
+    // Each shared text is measured once: a hostile sheet may show one long
+    // text in millions of cells.
+    constexpr uint32_t kUnknown = UINT32_MAX;
+    std::vector<uint32_t> shared;
+    uint64_t total = 0;
+    std::string text;
+    for (size_t i = d_.cells.lowerBound(cellKey(from, 0)); i < d_.cells.size(); ++i) {
+        const Cell& c = d_.cells[i];
+        if (c.row > static_cast<uint32_t>(lastRow)) break;
+        if (c.column < firstColumn || c.column > lastColumn) continue;
+        if (c.kind == CellKind::SharedText && d_.sharedFollowers.empty()) {
+            if (shared.empty()) shared.assign(wb_.sharedStrings_.size(), kUnknown);
+            uint32_t& known = shared[c.index()];
+            if (known != kUnknown) {
+                total += known;
+                continue;
+            }
+            const uint64_t size = measure(wb_.sharedStrings_.get(c.index()));
+            if (size < kUnknown) known = static_cast<uint32_t>(size);
+            total += size;
+            continue;
+        }
+        cellText(c, s, text);
+        total += measure(text);
+    }
+    return total;
+}
+
 // --------------------------------------------------------------------- loader
 
 std::unique_ptr<Workbook> loadPackage(Package& package, const Limits& limits,
@@ -537,13 +572,6 @@ std::unique_ptr<Workbook> loadPackage(Package& package, const Limits& limits,
     return wb;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string resolveTarget(std::string_view source, std::string_view target) {
@@ -552,9 +580,10 @@ std::string resolveTarget(std::string_view source, std::string_view target) {
     for (size_t i = 0; i < target.size(); ++i) {
         char c = target[i];
         if (c == '\\') c = '/';
-        if (c == '%' && i + 2 < target.size() && hexDigit(target[i + 1]) >= 0 &&
-            hexDigit(target[i + 2]) >= 0) {
-            c = static_cast<char>(hexDigit(target[i + 1]) * 16 + hexDigit(target[i + 2]));
+        const int high = i + 2 < target.size() ? text::hexDigitValue(target[i + 1]) : -1;
+        const int low = i + 2 < target.size() ? text::hexDigitValue(target[i + 2]) : -1;
+        if (c == '%' && high >= 0 && low >= 0) {
+            c = static_cast<char>(high * 16 + low);
             i += 2;
         }
         if (c == '#') break;  // a fragment names no part
@@ -611,6 +640,15 @@ std::unique_ptr<Workbook> loadMemory(std::string_view bytes, const Limits& limit
 }
 
 }  // namespace detail
+
+uint64_t Sheet::measureTexts(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                             const regional::Settings& settings, const TextMeasure& measure) const {
+    uint64_t total = 0;
+    forEachCell(firstRow, lastRow, settings, [&](int, int column, const std::string& text) {
+        if (column >= firstColumn && column <= lastColumn) total += measure(text);
+    });
+    return total;
+}
 
 std::unique_ptr<Workbook> Workbook::load(const std::string& path, const Limits& limits) {
     try {
