@@ -71,11 +71,11 @@ void writeRows(const xlsx::Sheet& sheet, const RowFrame& frame, const regional::
     }
 }
 
-// The size of the upload, refused past maxUploadBytes.
+// The size of the upload, refused past maxBytes.
 uint64_t checkedUploadSize(const xlsx::Sheet& sheet, std::string_view fileName,
-                           const regional::Settings& settings) {
+                           const regional::Settings& settings, uint64_t maxBytes = maxUploadBytes) {
     const uint64_t bytes = uploadSize(sheet, fileName, settings);
-    if (bytes > maxUploadBytes) throw Error(uploadTooLargeMessage(bytes));
+    if (bytes > maxBytes) throw Error(uploadTooLargeMessage(bytes));
     return bytes;
 }
 
@@ -144,8 +144,8 @@ std::string uploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
 }
 
 void writeUploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
-                     const regional::Settings& settings, const UploadSink& sink) {
-    checkedUploadSize(sheet, fileName, settings);
+                     const regional::Settings& settings, const UploadSink& sink, uint64_t maxBytes) {
+    checkedUploadSize(sheet, fileName, settings, maxBytes);
     std::string piece;
     piece.reserve(pieceBytes + 64 * 1024);
     writeRows(sheet, RowFrame(fileName), settings, piece, &sink);

@@ -123,9 +123,12 @@ std::string uploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
 // The same text handed on in pieces of about 256 KiB, in order, as it is made
 // (the size checked first, as above): for a caller that passes it on rather
 // than keeping it whole.
+// maxBytes is the database's limit but for benchmarks that time reports
+// beyond it.
 using UploadSink = std::function<void(std::string_view piece)>;
 void writeUploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
-                     const regional::Settings& settings, const UploadSink& sink);
+                     const regional::Settings& settings, const UploadSink& sink,
+                     uint64_t maxBytes = maxUploadBytes);
 
 // The whole guarded part of the take-over: the header check, then the upload
 // text with numeFisier = fileNameOf(chosenPath). Throws Error.

@@ -55,6 +55,8 @@ private slots:
     void fuzzFinds_data();
     void fuzzFinds();
     void missingFile();
+    void contextNamesFileAndPart_data();
+    void contextNamesFileAndPart();
 };
 
 void TestHostile::refused_data() {
@@ -391,6 +393,28 @@ void TestHostile::missingFile() {
         QCOMPARE(QString(e.what()), QString("Fisierul \"%1\" nu poate fi deschis").arg(XLSX_FIXTURES));
     }
     QCOMPARE(xlsx::Workbook::load(fixture("xw_cells.xlsx"))->sheetCount(), size_t{2});
+}
+
+void TestHostile::contextNamesFileAndPart_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("part");  // "" where the fault is the file's, not a part's
+    QTest::newRow("not a ZIP package") << "not_zip.xlsx" << "";
+    QTest::newRow("no workbook part") << "zip_no_workbook.xlsx" << "";
+    QTest::newRow("worksheet past the ratio") << "zip_ratio_bomb.xlsx" << "xl/worksheets/sheet1.xml";
+}
+
+void TestHostile::contextNamesFileAndPart() {
+    // A load failure carries where it happened beside the message.
+    QFETCH(QString, file);
+    QFETCH(QString, part);
+    const std::string path = fixture(file.toStdString().c_str());
+    try {
+        xlsx::Workbook::load(path);
+        QFAIL("the workbook must be refused");
+    } catch (const xlsx::LoadError& error) {
+        QCOMPARE(QString::fromStdString(error.context().file), QString::fromStdString(path));
+        QCOMPARE(QString::fromStdString(error.context().part), part);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestHostile)
