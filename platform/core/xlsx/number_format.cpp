@@ -1,7 +1,8 @@
 #include "xlsx/internal/number_format.h"
-#include "text/ascii.h"
 
 #include <vector>
+
+#include "text/ascii.h"
 
 namespace xlsx {
 namespace {
