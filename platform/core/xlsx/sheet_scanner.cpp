@@ -673,7 +673,7 @@ void readPieces(Package& package, std::string_view part, Scanner& scanner, std::
             const size_t used = scanner.scan(data, size, false);
             held = size - used;
             if (buffer.size() < held) buffer.resize(held);
-            std::memcpy(buffer.data(), data + used, held);
+            if (held > 0) std::memcpy(buffer.data(), data + used, held);
             scanning = false;
             return;
         }
