@@ -20,6 +20,10 @@ import tempfile
 import time
 import zipfile
 
+# xlsx-upload against the floor on the 100,000-row report: wall and CPU time
+# ratios, and the peak memory it had before the inflating moved to a thread.
+WALL_TARGET, CPU_TARGET, PEAK_TARGET_MB = 1.6, 2.0, 65
+
 SHEET = "xl/worksheets/sheet2.xml"  # the report's worksheet: the second one
 STRINGS = "xl/sharedStrings.xml"
 
@@ -178,8 +182,14 @@ def main():
         up, floor, orcus = get("xlsx-upload"), get("floor (unzip -p)"), get("orcus-xlsx (load)")
         w = ratio(up.best_wall(), floor.best_wall())
         c = ratio(up.best_cpu(), floor.best_cpu())
-        print("  [%s] xlsx-upload / floor, 100k rows: wall %s, cpu %s (<= 2.00: %s)"
-              % (variant, fmt(w, 2), fmt(c, 2), verdict(w, 2.0)))
+        print("  [%s] xlsx-upload %s s wall, %s s cpu, %.0f MB peak; unzip -p %s s wall, %s s cpu"
+              % (variant, fmt(up.best_wall()), fmt(up.best_cpu()), up.rss / 1024,
+                 fmt(floor.best_wall()), fmt(floor.best_cpu())))
+        print("  [%s] xlsx-upload / floor, 100k rows: wall %s (<= %.2f: %s), cpu %s (<= %.2f: %s),"
+              " peak %.0f MB (<= %d MB: %s)"
+              % (variant, fmt(w, 2), WALL_TARGET, verdict(w, WALL_TARGET), fmt(c, 2), CPU_TARGET,
+                 verdict(c, CPU_TARGET), up.rss / 1024, PEAK_TARGET_MB,
+                 "met" if up.rss / 1024 <= PEAK_TARGET_MB else "MISSED"))
         if orcus.check.startswith("0 "):
             print("  [%s] orcus-xlsx reads no cell of this file (it does not follow the absolute"
                   " relationship targets openpyxl writes): no comparison" % variant)

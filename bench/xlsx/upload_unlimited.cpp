@@ -1,11 +1,13 @@
 // xlsx-upload-unlimited FILE: what xlsx-upload does (the same load, courier
-// sheet, header check and upload text), with the reader's size limits for
-// hostile files lifted, so that the benchmark can time a million-row report,
-// whose worksheet part is far beyond the 64 MiB the program accepts.
-// For measuring only; the program and xlsx-upload keep their limits.
+// sheet, header check and upload text, streamed out), with the reader's size
+// limits for hostile files and the database's limit on one upload lifted, so
+// that the benchmark can time a million-row report (its upload is about twice
+// what the database takes in one call). For measuring only; the program and
+// xlsx-upload keep their limits.
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "collections/report/collections_upload.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
         std::fputs("Usage: xlsx-upload-unlimited FILE\n", stderr);
         return 2;
     }
+    bool written = true;
     try {
         xlsx::Limits limits;
         limits.maxPartBytes = 16ull << 30;
@@ -26,12 +29,17 @@ int main(int argc, char** argv) {
         const std::string path = argv[1];
         report::checkExtension(path);
         const auto workbook = xlsx::Workbook::load(path, limits);
-        const std::string upload = report::collectionsUpload(report::courierSheet(*workbook), path,
-                                                             regional::current());
-        if (std::fwrite(upload.data(), 1, upload.size(), stdout) != upload.size()) return 1;
+        const xlsx::Sheet& sheet = report::courierSheet(*workbook);
+        report::checkHeader(sheet, regional::current());
+        report::writeUploadJson(
+            sheet, report::fileNameOf(path), regional::current(),
+            [&](std::string_view piece) {
+                written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+            },
+            std::numeric_limits<uint64_t>::max());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
 }

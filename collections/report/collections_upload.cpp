@@ -1,95 +1,96 @@
 #include "collections/report/collections_upload.h"
 
-#include <algorithm>
-#include <limits>
 #include <vector>
 
-#include <rapidjson/encodings.h>
-#include <rapidjson/writer.h>
+#include "collections/report/json_text.h"
+#include "text/ascii.h"
 
 namespace report {
 
 namespace {
 
-// The output stream RapidJSON's writer streams the upload into: one growing
-// std::string, written through a cursor. The writer announces how much it may
-// write (PutReserve) before each token, so PutUnsafe only stores a byte.
-class JsonSink {
-public:
-    using Ch = char;
-
-    void Put(char c) {
-        reserve(1);
-        buffer_[used_++] = c;
-    }
-    void Flush() {}
-
-    void reserve(size_t count) {
-        if (buffer_.size() - used_ < count) grow(count);
-    }
-    void putUnsafe(char c) { buffer_[used_++] = c; }
-
-    // Makes room for `total` bytes in all, when that is more than there is.
-    void presize(size_t total) {
-        if (total > buffer_.size()) buffer_.resize(total);
-    }
-    size_t used() const { return used_; }
-
-    std::string take() {
-        buffer_.resize(used_);
-        used_ = 0;
-        return std::move(buffer_);
-    }
-
-private:
-    void grow(size_t count) {
-        const size_t wanted = std::max({used_ + count, buffer_.size() + buffer_.size() / 2,
-                                        size_t{4096}});
-        buffer_.resize(wanted);
-    }
-
-    std::string buffer_;
-    size_t used_ = 0;
-};
-
-// Found by argument-dependent lookup from inside the writer, in preference to
-// RapidJSON's generic versions (which would call Put for every byte).
-[[maybe_unused]] inline void PutReserve(JsonSink& sink, size_t count) { sink.reserve(count); }
-[[maybe_unused]] inline void PutUnsafe(JsonSink& sink, char c) { sink.putUnsafe(c); }
-
-// UTF-8 in, UTF-8 out, no validation: the writer escapes the quotation mark,
-// the backslash and the characters below U+0020 (\b \t \n \f \r, the others
-// as \u00XX with upper-case digits) and copies every other byte as it is.
-using JsonWriter = rapidjson::Writer<JsonSink, rapidjson::UTF8<>, rapidjson::UTF8<>>;
-
-constexpr std::string_view writerMessage = "Textul JSON nu a putut fi scris.";
 constexpr std::string_view rowMessage = "Un rand din foaia Excel nu a putut fi citit.";
 
-rapidjson::SizeType jsonLength(std::string_view text) {
-    if (text.size() > std::numeric_limits<rapidjson::SizeType>::max())
-        throw Error(std::string(writerMessage));
-    return static_cast<rapidjson::SizeType>(text.size());
+// Pieces handed to an UploadSink.
+constexpr size_t pieceBytes = 256 * 1024;
+
+// What every object of the upload holds besides its eleven values: the keys,
+// quotation marks and commas, the file name, the braces. Written once per
+// report and copied per row.
+struct RowFrame {
+    std::array<std::string, 11> before;  // {"awb":   ,"numeDestinatar":   ...
+    std::string after;                   // ,"numeFisier":"<file name>"}
+
+    explicit RowFrame(std::string_view fileName) {
+        for (size_t column = 0; column < columns.size(); ++column) {
+            std::string& text = before[column];
+            text = column == 0 ? "{" : ",";
+            appendJsonString(text, columns[column].member);
+            text += ':';
+        }
+        after = ",";
+        appendJsonString(after, fileNameMember);
+        after += ':';
+        appendJsonString(after, fileName);
+        after += '}';
+    }
+
+    // Bytes of one object whose values are all empty texts.
+    uint64_t emptyRowBytes() const {
+        uint64_t bytes = after.size();
+        for (const std::string& text : before) bytes += text.size() + 2;
+        return bytes;
+    }
+};
+
+// Writes the array into out; with a sink, hands out on whenever it has grown
+// to a piece and at the end (out is then empty), else leaves it whole.
+void writeRows(const xlsx::Sheet& sheet, const RowFrame& frame, const regional::Settings& settings,
+               std::string& out, const UploadSink* sink) {
+    const int lastRow = sheet.lastRow();
+    std::vector<std::string> texts;
+    out += '[';
+    for (int row = 1; row <= lastRow; ++row) {
+        sheet.rowTexts(row, 0, static_cast<int>(columns.size()) - 1, settings, texts);
+        if (texts.size() != columns.size()) throw Error(std::string(rowMessage));
+        if (row > 1) out += ',';
+        for (size_t column = 0; column < columns.size(); ++column) {
+            out += frame.before[column];
+            appendJsonString(out, texts[column]);
+        }
+        out += frame.after;
+        if (sink != nullptr && out.size() >= pieceBytes) {
+            (*sink)(out);
+            out.clear();
+        }
+    }
+    out += ']';
+    if (sink != nullptr) {
+        (*sink)(out);
+        out.clear();
+    }
 }
 
-void writeKey(JsonWriter& writer, std::string_view name) {
-    if (!writer.Key(name.data(), jsonLength(name))) throw Error(std::string(writerMessage));
+// The size of the upload, refused past maxBytes.
+uint64_t checkedUploadSize(const xlsx::Sheet& sheet, std::string_view fileName,
+                           const regional::Settings& settings, uint64_t maxBytes = maxUploadBytes) {
+    const uint64_t bytes = uploadSize(sheet, fileName, settings);
+    if (bytes > maxBytes) throw Error(uploadTooLargeMessage(bytes));
+    return bytes;
 }
 
-void writeString(JsonWriter& writer, std::string_view text) {
-    if (!writer.String(text.data(), jsonLength(text))) throw Error(std::string(writerMessage));
+std::string withThousands(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, '.');
+    return digits;
 }
-
-// Rows after which the buffer is sized for the whole report from what they took.
-constexpr int sampleRows = 64;
 
 }  // namespace
 
-std::string asciiLower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
+std::string uploadTooLargeMessage(uint64_t uploadBytes) {
+    return "Raportul este prea mare pentru o singura preluare: textul de trimis ar avea " +
+           withThousands(uploadBytes) + " octeti, iar baza de date primeste cel mult " +
+           withThousands(maxUploadBytes) + " octeti intr-un apel. Impartiti raportul in mai multe fisiere.";
 }
 
 std::string fileNameOf(std::string_view path) {
@@ -102,7 +103,7 @@ std::string extensionOf(std::string_view path) {
     if (dot == std::string_view::npos) return {};
     const size_t separator = path.find_last_of("\\/:");
     if (separator != std::string_view::npos && separator > dot) return {};
-    return asciiLower(path.substr(dot));
+    return text::asciiLower(path.substr(dot));
 }
 
 void checkExtension(std::string_view path) {
@@ -117,44 +118,49 @@ const xlsx::Sheet& courierSheet(const xlsx::Workbook& workbook) {
 void checkHeader(const xlsx::Sheet& sheet, const regional::Settings& settings) {
     for (size_t column = 0; column < columns.size(); ++column) {
         const std::string text = sheet.text(0, static_cast<int>(column), settings);
-        if (asciiLower(text) != columns[column].header) throw Error(std::string(columns[column].message));
+        if (text::asciiLower(text) != columns[column].header)
+            throw Error(std::string(columns[column].message));
     }
+}
+
+uint64_t uploadSize(const xlsx::Sheet& sheet, std::string_view fileName,
+                    const regional::Settings& settings) {
+    const int lastRow = sheet.lastRow();
+    if (lastRow < 1) return 2;  // []
+    const auto rows = static_cast<uint64_t>(lastRow);
+    const uint64_t values = sheet.measureTexts(
+        1, lastRow, 0, static_cast<int>(columns.size()) - 1, settings,
+        [](std::string_view text) { return jsonStringBytes(text) - 2; });
+    return 2 + rows * RowFrame(fileName).emptyRowBytes() + (rows - 1) + values;
 }
 
 std::string uploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
                        const regional::Settings& settings) {
-    JsonSink sink;
-    JsonWriter writer(sink);
-    const int lastRow = sheet.lastRow();
-    std::vector<std::string> texts;
-    writer.StartArray();
-    for (int row = 1; row <= lastRow; ++row) {
-        sheet.rowTexts(row, 0, static_cast<int>(columns.size()) - 1, settings, texts);
-        if (texts.size() != columns.size()) throw Error(std::string(rowMessage));
-        writer.StartObject();
-        for (size_t column = 0; column < columns.size(); ++column) {
-            writeKey(writer, columns[column].member);
-            writeString(writer, texts[column]);
-        }
-        writeKey(writer, fileNameMember);
-        writeString(writer, fileName);
-        writer.EndObject();
-        if (row == sampleRows && lastRow > sampleRows) {
-            // Size the buffer for the whole report once, from the rows so far
-            // and a little to spare, instead of growing it step by step.
-            const double perRow = static_cast<double>(sink.used()) / sampleRows;
-            sink.presize(static_cast<size_t>(perRow * 1.08 * lastRow) + 4096);
-        }
-    }
-    writer.EndArray();
-    if (!writer.IsComplete()) throw Error(std::string(writerMessage));
-    return sink.take();
+    const uint64_t bytes = checkedUploadSize(sheet, fileName, settings);
+    std::string out;
+    out.reserve(static_cast<size_t>(bytes));
+    writeRows(sheet, RowFrame(fileName), settings, out, nullptr);
+    return out;
+}
+
+void writeUploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
+                     const regional::Settings& settings, const UploadSink& sink, uint64_t maxBytes) {
+    checkedUploadSize(sheet, fileName, settings, maxBytes);
+    std::string piece;
+    piece.reserve(pieceBytes + 64 * 1024);
+    writeRows(sheet, RowFrame(fileName), settings, piece, &sink);
 }
 
 std::string collectionsUpload(const xlsx::Sheet& sheet, std::string_view chosenPath,
                               const regional::Settings& settings) {
     checkHeader(sheet, settings);
     return uploadJson(sheet, fileNameOf(chosenPath), settings);
+}
+
+void collectionsUpload(const xlsx::Sheet& sheet, std::string_view chosenPath,
+                       const regional::Settings& settings, const UploadSink& sink) {
+    checkHeader(sheet, settings);
+    writeUploadJson(sheet, fileNameOf(chosenPath), settings, sink);
 }
 
 std::string guardedMessage(std::string_view failure) {

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,8 +77,14 @@ inline constexpr std::string_view extensionMessage = "Extensia fisier trebuie sa
 inline constexpr std::string_view noSecondSheetMessage =
     "Fisierul Excel nu are foaia a doua (foaia cu incasarile).";
 
-// Lower-cases the ASCII letters A to Z only; every other byte is kept.
-std::string asciiLower(std::string_view text);
+// The most the database takes in one call of o_sameday_log_ins: the upload
+// text of a larger report is refused, with uploadTooLargeMessage, before any
+// of it is made (o_sameday_log_ins refuses the same size with its own words).
+inline constexpr uint64_t maxUploadBytes = 200'000'000;
+
+// "Raportul este prea mare ... N octeti ... maxUploadBytes octeti.", the sizes
+// written with a full stop between thousands.
+std::string uploadTooLargeMessage(uint64_t uploadBytes);
 
 // The file's name: the part of the path after its last backslash, slash or colon.
 std::string fileNameOf(std::string_view path);
@@ -99,15 +107,36 @@ const xlsx::Sheet& courierSheet(const xlsx::Workbook& workbook);
 // the empty text and so differs.
 void checkHeader(const xlsx::Sheet& sheet, const regional::Settings& settings);
 
+// The exact size in bytes of uploadJson(sheet, fileName, settings), found
+// from the cells without making the text (a long text shared by many cells
+// is measured once).
+uint64_t uploadSize(const xlsx::Sheet& sheet, std::string_view fileName,
+                    const regional::Settings& settings);
+
 // The JSON array of the data rows 1..lastRow (no header check): twelve string
-// members per object, no white space, "[]" when there is no data row.
+// members per object, no white space, "[]" when there is no data row. The
+// size is checked first: Error(uploadTooLargeMessage(...)) past
+// maxUploadBytes, and then the text is made in one allocation of that size.
 std::string uploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
                        const regional::Settings& settings);
+
+// The same text handed on in pieces of about 256 KiB, in order, as it is made
+// (the size checked first, as above): for a caller that passes it on rather
+// than keeping it whole.
+// maxBytes is the database's limit but for benchmarks that time reports
+// beyond it.
+using UploadSink = std::function<void(std::string_view piece)>;
+void writeUploadJson(const xlsx::Sheet& sheet, std::string_view fileName,
+                     const regional::Settings& settings, const UploadSink& sink,
+                     uint64_t maxBytes = maxUploadBytes);
 
 // The whole guarded part of the take-over: the header check, then the upload
 // text with numeFisier = fileNameOf(chosenPath). Throws Error.
 std::string collectionsUpload(const xlsx::Sheet& sheet, std::string_view chosenPath,
                               const regional::Settings& settings);
+// The same, the text handed to sink in pieces (xlsx-upload streams it out).
+void collectionsUpload(const xlsx::Sheet& sheet, std::string_view chosenPath,
+                       const regional::Settings& settings, const UploadSink& sink);
 
 // The message of a failure inside the guarded part, as the take-over raises it.
 std::string guardedMessage(std::string_view failure);

@@ -9,6 +9,7 @@ import datetime
 import os
 import shutil
 import sys
+import zipfile
 
 from openpyxl import Workbook
 from openpyxl.styles import Alignment
@@ -129,6 +130,60 @@ def hidden_first(path):
     wb.save(path)
 
 
+def by_hand(path, rows_xml, shared):
+    """A two-sheet workbook written part by part (openpyxl would store the long
+    texts inline, once per cell): the header row, then rows_xml, on the second
+    sheet; shared is the table of shared texts after the eleven headers."""
+    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
+    texts = HEADER + shared
+    header = "".join('<c r="%s1" t="s"><v>%d</v></c>' % (chr(ord("A") + i), i)
+                     for i in range(len(HEADER)))
+    parts = {
+        "[Content_Types].xml":
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/></Types>',
+        "_rels/.rels":
+            '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
+            'Target="xl/workbook.xml"/></Relationships>' % (pkg, rel),
+        "xl/workbook.xml":
+            '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Sumar" sheetId="1" r:id="rId1"/>'
+            '<sheet name="Incasari" sheetId="2" r:id="rId2"/></sheets></workbook>' % (main, rel),
+        "xl/_rels/workbook.xml.rels":
+            '<Relationships xmlns="%s">'
+            '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
+            '<Relationship Id="rId2" Type="%s/worksheet" Target="worksheets/sheet2.xml"/>'
+            '<Relationship Id="rId3" Type="%s/sharedStrings" Target="sharedStrings.xml"/>'
+            '</Relationships>' % (pkg, rel, rel, rel),
+        "xl/worksheets/sheet1.xml": '<worksheet xmlns="%s"><sheetData/></worksheet>' % main,
+        "xl/worksheets/sheet2.xml":
+            '<worksheet xmlns="%s"><sheetData><row r="1">%s</row>%s</sheetData></worksheet>'
+            % (main, header, rows_xml),
+        "xl/sharedStrings.xml":
+            '<sst xmlns="%s">%s</sst>' % (main, "".join("<si><t>%s</t></si>" % t for t in texts)),
+    }
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name, text in parts.items():
+            z.writestr(name, text.encode())
+
+
+def far_cell(path):
+    """A report of about 1 KB whose only cell besides the header is at
+    XFD1048576: it stores 1,048,575 data rows, an upload of some 267 MB."""
+    by_hand(path, '<row r="1048576"><c r="XFD1048576" t="s"><v>11</v></c></row>', ["x"])
+
+
+def one_long_text(path, rows):
+    """Rows whose eleven cells all show one shared text of 32,767 characters:
+    a workbook of about 110 KB whose upload would be rows x 360 KB."""
+    text = ("Strada Lunga " * 2600)[:32767]
+    cells = '<c t="s"><v>11</v></c>' * 11  # a cell without r follows the one before
+    rows_xml = "".join('<row r="%d">%s</row>' % (r, cells) for r in range(2, rows + 2))
+    by_hand(path, rows_xml, [text])
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -145,6 +200,9 @@ def main():
     collections_on_first_sheet(os.path.join(out, "first-sheet.xlsx"))
     chart_sheet_first(os.path.join(out, "chart-sheet-first.xlsx"))
     hidden_first(os.path.join(out, "hidden-first.xlsx"))
+    # Reports too large for one call of the database, in small files.
+    far_cell(os.path.join(out, "far-cell.xlsx"))
+    one_long_text(os.path.join(out, "one-long-text.xlsx"), 8000)
     # Not a workbook at all, and a workbook cut off half-way.
     with open(os.path.join(out, "not-a-zip.xlsx"), "wb") as f:
         f.write(b"AWB;Nume destinatar\n1EMGLN000000001;Ana\n")

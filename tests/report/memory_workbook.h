@@ -59,8 +59,22 @@ public:
         }
     }
 
+    uint64_t measureTexts(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                          const regional::Settings&, const TextMeasure& measure) const override {
+        uint64_t total = 0;
+        for (auto it = cells_.lower_bound({firstRow, 0});
+             it != cells_.end() && it->first.first <= lastRow; ++it) {
+            if (it->first.second < firstColumn || it->first.second > lastColumn) continue;
+            ++cellsMeasured;
+            total += measure(it->second);
+        }
+        return total;
+    }
+
     // Cells whose text has been asked for, by text or rowTexts.
     mutable int cellsRead = 0;
+    // Cells whose text has been measured.
+    mutable int cellsMeasured = 0;
 
 private:
     std::string find(int row, int column) const {

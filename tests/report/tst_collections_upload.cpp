@@ -60,6 +60,10 @@ private slots:
     void headerOnlyGivesEmptyArray_data();
     void headerOnlyGivesEmptyArray();
     void storedRowsWithoutCells();
+    void tooLargeRefusedBeforeMade_data();
+    void tooLargeRefusedBeforeMade();
+    void tooLargeMessage_data();
+    void tooLargeMessage();
     void largeReportParsesBack();
     void badHeaderSendsNothing();
     void fileName_data();
@@ -165,7 +169,10 @@ void CollectionsUploadTest::jsonEscapes() {
     sheet.setRow(0, testing::courierHeader());
     for (int column = 0; column < 11; ++column) sheet.set(1, column, cell);
     const std::vector<std::string> escaped(11, json);
-    QCOMPARE(report::uploadJson(sheet, cell, settings), "[" + objectText(escaped, json) + "]");
+    const std::string upload = report::uploadJson(sheet, cell, settings);
+    QCOMPARE(upload, "[" + objectText(escaped, json) + "]");
+    // The size known beforehand is the size made.
+    QCOMPARE(report::uploadSize(sheet, cell, settings), uint64_t(upload.size()));
 }
 
 void CollectionsUploadTest::uploadOfSmallReport() {
@@ -223,12 +230,60 @@ void CollectionsUploadTest::storedRowsWithoutCells() {
                                  objectText(empty, "r.xlsx") + "," + objectText(empty, "r.xlsx") +
                                  "]";
     QCOMPARE(report::uploadJson(sheet, "r.xlsx", settings), expected);
+    QCOMPARE(report::uploadSize(sheet, "r.xlsx", settings), uint64_t(expected.size()));
+}
+
+void CollectionsUploadTest::tooLargeRefusedBeforeMade_data() {
+    QTest::addColumn<int>("extraRows");
+    QTest::newRow("one row over") << 1;
+    QTest::newRow("far over") << 900000;
+}
+
+void CollectionsUploadTest::tooLargeRefusedBeforeMade() {
+    // Rows stored without cells, one more than the database takes: refused
+    // with the size and the limit, and no cell text is asked for.
+    QFETCH(int, extraRows);
+    const std::string file = "r.xlsx";
+    const uint64_t perRow = objectText(std::vector<std::string>(11), file).size() + 1;
+    const auto fitting = static_cast<int>((report::maxUploadBytes - 1) / perRow);  // [] and commas
+    const uint64_t size = 2 + uint64_t(fitting + extraRows) * perRow - 1;
+    QVERIFY(size > report::maxUploadBytes);
+    QVERIFY(2 + uint64_t(fitting) * perRow - 1 <= report::maxUploadBytes);
+
+    MemorySheet sheet;
+    sheet.setRow(0, testing::courierHeader());
+    sheet.set(fitting + extraRows, 0, "");  // the last row, one empty cell
+    sheet.cellsRead = 0;
+    QCOMPARE(report::uploadSize(sheet, file, settings), size);
+    const std::string message = errorOf([&] { report::uploadJson(sheet, file, settings); });
+    QCOMPARE(message, report::uploadTooLargeMessage(size));
+    QCOMPARE(sheet.cellsRead, 0);
+    QCOMPARE(sheet.cellsMeasured, 2);  // the last row's cell, once per call
+}
+
+void CollectionsUploadTest::tooLargeMessage_data() {
+    QTest::addColumn<qulonglong>("size");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("267 MB") << qulonglong(267000123)
+        << "Raportul este prea mare pentru o singura preluare: textul de trimis ar avea "
+           "267.000.123 octeti, iar baza de date primeste cel mult 200.000.000 octeti intr-un apel. "
+           "Impartiti raportul in mai multe fisiere.";
+    QTest::newRow("just over") << qulonglong(200000001)
+        << "Raportul este prea mare pentru o singura preluare: textul de trimis ar avea "
+           "200.000.001 octeti, iar baza de date primeste cel mult 200.000.000 octeti intr-un apel. "
+           "Impartiti raportul in mai multe fisiere.";
+}
+
+void CollectionsUploadTest::tooLargeMessage() {
+    QFETCH(qulonglong, size);
+    QFETCH(QString, message);
+    QCOMPARE(report::uploadTooLargeMessage(size), message.toStdString());
 }
 
 void CollectionsUploadTest::largeReportParsesBack() {
-    // Enough rows that the buffer is sized from a sample and then filled; the
-    // text must still parse back to every row's cells, in order, and each
-    // cell must have been read once.
+    // Rows of many lengths; the text must parse back to every row's cells,
+    // in order, and each cell must have been measured once (for the size)
+    // and read once (for the text).
     const int rows = 3000;
     MemorySheet sheet;
     sheet.setRow(0, testing::courierHeader());
@@ -244,6 +299,8 @@ void CollectionsUploadTest::largeReportParsesBack() {
     sheet.cellsRead = 0;
     const std::string json = report::uploadJson(sheet, "big.xlsx", settings);
     QCOMPARE(sheet.cellsRead, rows * 11);
+    QCOMPARE(sheet.cellsMeasured, rows * 11);
+    QCOMPARE(report::uploadSize(sheet, "big.xlsx", settings), uint64_t(json.size()));
 
     rapidjson::Document document;
     document.Parse(json.data(), json.size());

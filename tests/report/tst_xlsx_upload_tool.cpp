@@ -3,6 +3,8 @@
 // byte; a failure must give exit code 1 and the take-over's message.
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +90,8 @@ private slots:
     void loadFailures_data();
     void loadFailures();
     void usage();
+    void tooLarge_data();
+    void tooLarge();
 };
 
 void XlsxUploadToolTest::wholeReport_data() {
@@ -131,6 +135,13 @@ void XlsxUploadToolTest::wholeReport() {
     QCOMPARE(outcome.err.toStdString(), std::string());
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.out.toStdString(), expected);
+
+    // The size the reader works out beforehand, from every kind of cell above
+    // (shared and inline texts, numbers, dates, truth values, errors, formulas).
+    const auto settings = locale == QLatin1String("C") ? regional::Settings{}
+                                                       : *regional::fromLocale(locale.toUtf8().constData());
+    const auto book = xlsx::Workbook::load(fixture(file.toUtf8().constData()).toStdString());
+    QCOMPARE(report::uploadSize(report::courierSheet(*book), name, settings), uint64_t(expected.size()));
 }
 
 void XlsxUploadToolTest::secondWorksheet_data() {
@@ -221,6 +232,47 @@ void XlsxUploadToolTest::usage() {
     const Outcome help = runTool({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.startsWith("Usage: xlsx-upload FILE\n"));
+}
+
+void XlsxUploadToolTest::tooLarge_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("text");  // of every cell A to K
+    QTest::newRow("one cell at XFD1048576") << "far-cell.xlsx" << 1048575 << QString();
+    QTest::newRow("8,000 rows of one 32,767-character shared text")
+        << "one-long-text.xlsx" << 8000 << QString("Strada Lunga ").repeated(2600).left(32767);
+}
+
+void XlsxUploadToolTest::tooLarge() {
+    // Small files whose upload the database could not take: refused with the
+    // size, before any of the text is made (it once took gigabytes).
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QFETCH(QString, text);
+    const std::string path = fixture(file.toUtf8().constData()).toStdString();
+    const std::string row = object(std::vector<std::string>(11, text.toStdString()), file.toStdString());
+    const uint64_t size = 2 + uint64_t(rows) * row.size() + uint64_t(rows) - 1;
+    QVERIFY(size > report::maxUploadBytes);
+    const std::string message = report::guardedMessage(report::uploadTooLargeMessage(size));
+
+    const Outcome outcome = runTool({QString::fromStdString(path)});
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.out.toStdString(), std::string());
+    QCOMPARE(outcome.err.toStdString(), shown(message) + "\n");
+
+    const auto book = xlsx::Workbook::load(path);
+    const xlsx::Sheet& sheet = report::courierSheet(*book);
+    QCOMPARE(report::uploadSize(sheet, file.toStdString(), regional::Settings{}), size);
+    std::string refusal;
+    try {
+        report::collectionsUpload(sheet, path, regional::Settings{});
+    } catch (const report::Error& error) {
+        refusal = error.what();
+    }
+    QCOMPARE(refusal, report::uploadTooLargeMessage(size));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss < 150 * 1024, "the refusal must not make the text");
 }
 
 QTEST_GUILESS_MAIN(XlsxUploadToolTest)

@@ -28,25 +28,25 @@ struct Case {
 };
 
 const char* const kDtd =
-    "The workbook is refused as unsafe: the part \"xl/sharedStrings.xml\" contains a document type declaration (DTD)";
-const char* const kNotWorkbook = "The file is a ZIP package but not an .xlsx workbook (it holds no workbook part)";
+    "Registrul este refuzat ca nesigur: partea \"xl/sharedStrings.xml\" contine o declaratie de tip de document (DTD)";
+const char* const kNotWorkbook = "Fisierul este un pachet ZIP, dar nu un registru .xlsx (nu are partea registrului)";
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         // Refused.
-        {"calamine__issue252.xlsx", "The workbook is damaged: the part \"xl/_rels/workbook.xml.rels\" is not valid XML (line 2: not well-formed (invalid token))", 0, 0, 0, {}},
-        {"calamine__pass_protected.xlsx", "The file is protected with a password (encrypted) or is an old-format Excel file; only unprotected .xlsx workbooks can be read", 0, 0, 0, {}},
+        {"calamine__issue252.xlsx", "Registrul este deteriorat: partea \"xl/_rels/workbook.xml.rels\" nu este XML valid (linia 2: not well-formed (invalid token))", 0, 0, 0, {}},
+        {"calamine__pass_protected.xlsx", "Fisierul este protejat cu parola (criptat) sau este un fisier Excel in format vechi; se pot citi doar registre .xlsx neprotejate", 0, 0, 0, {}},
         {"edr__EmptyZipFile.xlsx", kNotWorkbook, 0, 0, 0, {}},
         {"xlnt__4_not-package.xlsx", kNotWorkbook, 0, 0, 0, {}},
         {"poi__54764.xlsx", kDtd, 0, 0, 0, {}},
         {"poi__poc-xmlbomb.xlsx", kDtd, 0, 0, 0, {}},
         {"poi__poc-xmlbomb-empty.xlsx", kDtd, 0, 0, 0, {}},
-        {"poi__poc-shared-strings.xlsx", "The workbook cannot be read: the table of shared texts holds a text longer than 32767 characters", 0, 0, 0, {}},
-        {"poi__xlsx-corrupted.xlsx", "The workbook is damaged: the part \"_rels/.rels\" is not valid XML (line 2: syntax error)", 0, 0, 0, {}},
-        {"poi__duplicate-filename.xlsx", "The workbook is refused as ambiguous: it holds more than one part named \"xl/worksheets/sheet1.xml\"", 0, 0, 0, {}},
-        {"poi__duplicate-filename-case-insensitive.xlsx", "The workbook is refused as ambiguous: it holds more than one part named \"xl/worksheets/Sheet1.xml\"", 0, 0, 0, {}},
-        {"poi__clusterfuzz-testcase-minimized-XLSX2CSVFuzzer-5636439151607808.xlsx", "The file is not an .xlsx workbook (not a ZIP package)", 0, 0, 0, {}},
-        {"poi__clusterfuzz-testcase-minimized-POIXSSFFuzzer-5937385319563264.xlsx", "The workbook is damaged: the sheet \"Exp8\" holds a cell or row reference that is not valid (\"231999999999940\")", 0, 0, 0, {}},
+        {"poi__poc-shared-strings.xlsx", "Registrul nu poate fi citit: tabelul de texte comune are un text mai lung de 32767 de caractere", 0, 0, 0, {}},
+        {"poi__xlsx-corrupted.xlsx", "Registrul este deteriorat: partea \"_rels/.rels\" nu este XML valid (linia 2: syntax error)", 0, 0, 0, {}},
+        {"poi__duplicate-filename.xlsx", "Registrul este refuzat ca ambiguu: are mai multe parti cu numele \"xl/worksheets/sheet1.xml\"", 0, 0, 0, {}},
+        {"poi__duplicate-filename-case-insensitive.xlsx", "Registrul este refuzat ca ambiguu: are mai multe parti cu numele \"xl/worksheets/Sheet1.xml\"", 0, 0, 0, {}},
+        {"poi__clusterfuzz-testcase-minimized-XLSX2CSVFuzzer-5636439151607808.xlsx", "Fisierul nu este un registru .xlsx (nu este un pachet ZIP)", 0, 0, 0, {}},
+        {"poi__clusterfuzz-testcase-minimized-POIXSSFFuzzer-5937385319563264.xlsx", "Registrul este deteriorat: foaia \"Exp8\" are o referinta de celula sau de rand care nu este valida (\"231999999999940\")", 0, 0, 0, {}},
 
         // Opened.
         {"calamine__any_sheets.xlsx", nullptr, 3, 0, 4, {{0, "A1", "1"}, {0, "B3", "6"}, {0, "A5", "This workbook contains 4 sheets: Visible, Hidden, VeryHidden and Chart"}}},

@@ -37,9 +37,9 @@ const std::string kBomb =
     "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
     "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>";
 
-const char* const kSheetPart = "The workbook is damaged: the part \"xl/worksheets/sheet1.xml\"";
+const char* const kSheetPart = "Registrul este deteriorat: partea \"xl/worksheets/sheet1.xml\"";
 
-QString inSheet(const char* rest) { return QString("The workbook is damaged: in the sheet \"Foaie1\", cell ") + rest; }
+QString inSheet(const char* rest) { return QString("Registrul este deteriorat: in foaia \"Foaie1\", celula ") + rest; }
 
 }  // namespace
 
@@ -55,6 +55,8 @@ private slots:
     void fuzzFinds_data();
     void fuzzFinds();
     void missingFile();
+    void contextNamesFileAndPart_data();
+    void contextNamesFileAndPart();
 };
 
 void TestHostile::refused_data() {
@@ -65,50 +67,50 @@ void TestHostile::refused_data() {
 
     // Not a workbook at all.
     QTest::newRow("empty file") << fixtureBytes("empty.xlsx") << defaults
-                                << "The file is empty; it is not an .xlsx workbook";
+                                << "Fisierul este gol; nu este un registru .xlsx";
     QTest::newRow("not a ZIP") << fixtureBytes("not_zip.xlsx") << defaults
-                               << "The file is not an .xlsx workbook (not a ZIP package)";
+                               << "Fisierul nu este un registru .xlsx (nu este un pachet ZIP)";
     QTest::newRow("encrypted (compound file)")
         << fixtureBytes("compound_file.xlsx") << defaults
-        << "The file is protected with a password (encrypted) or is an old-format Excel file; "
-           "only unprotected .xlsx workbooks can be read";
+        << "Fisierul este protejat cu parola (criptat) sau este un fisier Excel in format vechi; "
+           "se pot citi doar registre .xlsx neprotejate";
     QTest::newRow("ZIP without a workbook") << fixtureBytes("zip_no_workbook.xlsx") << defaults
-                                            << "The file is a ZIP package but not an .xlsx workbook (it holds no workbook part)";
+                                            << "Fisierul este un pachet ZIP, dar nu un registru .xlsx (nu are partea registrului)";
     QTest::newRow("ZIP cut short") << fixtureBytes("xw_cells.xlsx").left(3000) << defaults
-                                   << "The file is not an .xlsx workbook (not a ZIP package)";
+                                   << "Fisierul nu este un registru .xlsx (nu este un pachet ZIP)";
 
     QTest::newRow("ZIP entries encrypted")
         << bytes(zipPartsEncrypted(bookParts(bookOf(sheetXml(""))), "parola")) << defaults
-        << "The workbook is encrypted; only unprotected .xlsx workbooks can be read";
+        << "Registrul este criptat; se pot citi doar registre .xlsx neprotejate";
 
     // ZIP tricks.
     QTest::newRow("1,001 entries") << fixtureBytes("zip_too_many_entries.xlsx") << defaults
-                                   << "The workbook is refused as unsafe: it holds more than 1000 ZIP entries";
+                                   << "Registrul este refuzat ca nesigur: are mai mult de 1000 de intrari ZIP";
     QTest::newRow("names differing in case")
         << fixtureBytes("zip_duplicate_case.xlsx") << defaults
-        << "The workbook is refused as ambiguous: it holds more than one part named \"XL/Worksheets/Sheet1.xml\"";
+        << "Registrul este refuzat ca ambiguu: are mai multe parti cu numele \"XL/Worksheets/Sheet1.xml\"";
     QTest::newRow("names differing in slashes")
         << fixtureBytes("zip_duplicate_backslash.xlsx") << defaults
-        << "The workbook is refused as ambiguous: it holds more than one part named \"xl\\worksheets\\sheet1.xml\"";
+        << "Registrul este refuzat ca ambiguu: are mai multe parti cu numele \"xl\\worksheets\\sheet1.xml\"";
     QTest::newRow("inflates more than 1000:1")
         << fixtureBytes("zip_ratio_bomb.xlsx") << defaults
-        << QString(kSheetPart).replace("The workbook is damaged", "The workbook is refused as unsafe") +
-               " inflates to more than 1000 times its compressed size";
+        << QString(kSheetPart).replace("Registrul este deteriorat", "Registrul este refuzat ca nesigur") +
+               " se dezarhiveaza la mai mult de 1000 de ori marimea sa comprimata";
     xlsx::Limits small;
     small.maxPartBytes = 1000;  // the styles (1,645 bytes) are the first part past it
     QTest::newRow("a part past the part limit")
         << fixtureBytes("xw_cells.xlsx") << small
-        << "The workbook is refused as unsafe: the part \"xl/styles.xml\" inflates to more than 1000 bytes";
+        << "Registrul este refuzat ca nesigur: partea \"xl/styles.xml\" se dezarhiveaza la mai mult de 1000 de octeti";
     xlsx::Limits total;
     total.maxTotalBytes = 2u << 10;
     QTest::newRow("parts past the total limit")
         << fixtureBytes("xw_cells.xlsx") << total
-        << "The workbook is refused as unsafe: its parts inflate to more than 2048 bytes in all";
+        << "Registrul este refuzat ca nesigur: partile sale se dezarhiveaza la mai mult de 2048 de octeti in total";
     xlsx::Limits entries;
     entries.maxEntries = 5;
     QTest::newRow("entries past a lower limit")
         << fixtureBytes("xw_cells.xlsx") << entries
-        << "The workbook is refused as unsafe: it holds more than 5 ZIP entries";
+        << "Registrul este refuzat ca nesigur: are mai mult de 5 intrari ZIP";
 
     // XML.
     {
@@ -116,7 +118,7 @@ void TestHostile::refused_data() {
         b.sheets.push_back({"Foaie1", kBomb + "<worksheet xmlns=\"" + kMain + "\"><sheetData><row><c t=\"inlineStr\"><is><t>&lol3;</t></is></c></row></sheetData></worksheet>"});
         QTest::newRow("entity bomb in a worksheet")
             << bytes(makeXlsx(b)) << defaults
-            << "The workbook is refused as unsafe: the part \"xl/worksheets/sheet1.xml\" contains a document type declaration (DTD)";
+            << "Registrul este refuzat ca nesigur: partea \"xl/worksheets/sheet1.xml\" contine o declaratie de tip de document (DTD)";
     }
     {
         Book b;
@@ -124,7 +126,7 @@ void TestHostile::refused_data() {
         b.sharedStrings = kBomb + "<sst xmlns=\"" + kMain + "\"><si><t>&lol3;</t></si></sst>";
         QTest::newRow("entity bomb in the shared strings")
             << bytes(makeXlsx(b)) << defaults
-            << "The workbook is refused as unsafe: the part \"xl/sharedStrings.xml\" contains a document type declaration (DTD)";
+            << "Registrul este refuzat ca nesigur: partea \"xl/sharedStrings.xml\" contine o declaratie de tip de document (DTD)";
     }
     {
         Book b;
@@ -132,7 +134,7 @@ void TestHostile::refused_data() {
                                           std::string(kMain) + "\"/>"});
         QTest::newRow("external DTD")
             << bytes(makeXlsx(b)) << defaults
-            << "The workbook is refused as unsafe: the part \"xl/worksheets/sheet1.xml\" contains a document type declaration (DTD)";
+            << "Registrul este refuzat ca nesigur: partea \"xl/worksheets/sheet1.xml\" contine o declaratie de tip de document (DTD)";
     }
     {
         Book b;
@@ -140,51 +142,51 @@ void TestHostile::refused_data() {
         b.styles = kBomb + "<styleSheet xmlns=\"" + kMain + "\"/>";
         QTest::newRow("entity bomb in the styles")
             << bytes(makeXlsx(b)) << defaults
-            << "The workbook is refused as unsafe: the part \"xl/styles.xml\" contains a document type declaration (DTD)";
+            << "Registrul este refuzat ca nesigur: partea \"xl/styles.xml\" contine o declaratie de tip de document (DTD)";
     }
     QTest::newRow("undefined entity")
         << cell(" t=\"inlineStr\"", "<is><t>&nbsp;</t></is>") << defaults
-        << QString(kSheetPart) + " is not valid XML (line 2: undefined entity)";
+        << QString(kSheetPart) + " nu este XML valid (linia 2: undefined entity)";
     QTest::newRow("mismatched tag")
         << oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</c></row>") << defaults
-        << QString(kSheetPart) + " is not valid XML (line 2: mismatched tag)";
+        << QString(kSheetPart) + " nu este XML valid (linia 2: mismatched tag)";
     QTest::newRow("cut short")
         << bytes(makeXlsx(bookOf(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").substr(0, 150))))
-        << defaults << QString(kSheetPart) + " is not valid XML (line 2: unclosed token)";
+        << defaults << QString(kSheetPart) + " nu este XML valid (linia 2: unclosed token)";
     QTest::newRow("invalid UTF-8")
         << cell(" t=\"inlineStr\"", "<is><t>\xC3\x28</t></is>") << defaults
-        << QString(kSheetPart) + " is not valid XML (line 2: not well-formed (invalid token))";
+        << QString(kSheetPart) + " nu este XML valid (linia 2: not well-formed (invalid token))";
     QTest::newRow("a control character")
         << cell(" t=\"inlineStr\"", "<is><t>a\x01</t></is>") << defaults
-        << QString(kSheetPart) + " is not valid XML (line 2: not well-formed (invalid token))";
+        << QString(kSheetPart) + " nu este XML valid (linia 2: not well-formed (invalid token))";
     QTest::newRow("undeclared prefix")
         << oneSheet("<row r=\"1\"><c r=\"A1\" q:x=\"1\"><v>1</v></c></row>") << defaults
-        << QString(kSheetPart) + " is not valid XML (line 2: unbound prefix)";
+        << QString(kSheetPart) + " nu este XML valid (linia 2: unbound prefix)";
     QTest::newRow("an attribute twice")
         << oneSheet("<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>") << defaults
-        << QString(kSheetPart) + " is not valid XML (line 2: duplicate attribute)";
+        << QString(kSheetPart) + " nu este XML valid (linia 2: duplicate attribute)";
     QTest::newRow("not a worksheet")
         << bytes(makeXlsx(bookOf("<foaie xmlns=\"" + std::string(kMain) + "\"/>"))) << defaults
-        << QString(kSheetPart) + " is not a worksheet";
+        << QString(kSheetPart) + " nu este o foaie de calcul";
 
     // Cells.
-    QTest::newRow("NaN") << cell("", "<v>NaN</v>") << defaults << inSheet("A1 holds \"NaN\", which is not a number");
-    QTest::newRow("infinity") << cell("", "<v>INF</v>") << defaults << inSheet("A1 holds \"INF\", which is not a number");
-    QTest::newRow("minus infinity") << cell("", "<v>-inf</v>") << defaults << inSheet("A1 holds \"-inf\", which is not a number");
+    QTest::newRow("NaN") << cell("", "<v>NaN</v>") << defaults << inSheet("A1 contine \"NaN\", care nu este un numar");
+    QTest::newRow("infinity") << cell("", "<v>INF</v>") << defaults << inSheet("A1 contine \"INF\", care nu este un numar");
+    QTest::newRow("minus infinity") << cell("", "<v>-inf</v>") << defaults << inSheet("A1 contine \"-inf\", care nu este un numar");
     QTest::newRow("overflow")
         << cell("", "<v>1e999</v>") << defaults
-        << "The workbook cannot be read: in the sheet \"Foaie1\", cell A1 holds a number too large for a spreadsheet";
+        << "Registrul nu poate fi citit: in foaia \"Foaie1\", celula A1 contine un numar prea mare pentru o foaie de calcul";
     QTest::newRow("not a number") << cell(" s=\"1\"", "<v>15.03.2024</v>") << defaults
-                                  << inSheet("A1 holds \"15.03.2024\", which is not a number");
+                                  << inSheet("A1 contine \"15.03.2024\", care nu este un numar");
     QTest::newRow("not a truth value") << cell(" t=\"b\"", "<v>2</v>") << defaults
-                                       << inSheet("A1 holds \"2\", which is not a truth value");
+                                       << inSheet("A1 contine \"2\", care nu este o valoare logica");
     QTest::newRow("shared text past the table")
         << oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c></row>", "<si><t>a</t></si><si><t>b</t></si>") << defaults
-        << inSheet("A1 refers to a shared text \"2\" that the workbook does not hold");
+        << inSheet("A1 se refera la un text comun \"2\" pe care registrul nu il are");
     QTest::newRow("shared text index not a number")
         << oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", "<si><t>a</t></si>") << defaults
-        << inSheet("A1 refers to a shared text \"-1\" that the workbook does not hold");
-    const QString badRef = "The workbook is damaged: the sheet \"Foaie1\" holds a cell or row reference that is not valid (\"%1\")";
+        << inSheet("A1 se refera la un text comun \"-1\" pe care registrul nu il are");
+    const QString badRef = "Registrul este deteriorat: foaia \"Foaie1\" are o referinta de celula sau de rand care nu este valida (\"%1\")";
     QTest::newRow("column XFE") << oneSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << defaults << badRef.arg("XFE1");
     QTest::newRow("row 1048577") << oneSheet("<row r=\"1\"><c r=\"A1048577\"><v>1</v></c></row>") << defaults << badRef.arg("A1048577");
     QTest::newRow("row 0") << oneSheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>") << defaults << badRef.arg("A0");
@@ -195,7 +197,7 @@ void TestHostile::refused_data() {
         << oneSheet("<row><c r=\"A99999999999999999999\"/></row>") << defaults << badRef.arg("A99999999999999999999");
     QTest::newRow("reference with letters after digits") << oneSheet("<row><c r=\"A1B\"/></row>") << defaults << badRef.arg("A1B");
     QTest::newRow("absolute reference") << oneSheet("<row><c r=\"$A$1\"/></row>") << defaults << badRef.arg("$A$1");
-    const QString grid = "The workbook is damaged: the sheet \"Foaie1\" holds cells beyond row 1048576 or column XFD";
+    const QString grid = "Registrul este deteriorat: foaia \"Foaie1\" are celule dincolo de randul 1048576 sau de coloana XFD";
     QTest::newRow("row without r after the last row") << oneSheet("<row r=\"1048576\"/><row/>") << defaults << grid;
     {
         std::string rows = "<row r=\"1\"><c r=\"XFD1\"/><c/></row>";
@@ -205,18 +207,18 @@ void TestHostile::refused_data() {
         const std::string longText(32768, 'a');
         QTest::newRow("inline text of 32,768 characters")
             << cell(" t=\"inlineStr\"", "<is><t>" + longText + "</t></is>") << defaults
-            << "The workbook cannot be read: the sheet \"Foaie1\", cell A1 holds a text longer than 32767 characters";
+            << "Registrul nu poate fi citit: foaia \"Foaie1\", celula A1 are un text mai lung de 32767 de caractere";
         QTest::newRow("shared text of 32,768 characters")
             << oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>" + longText + "</t></si>") << defaults
-            << "The workbook cannot be read: the table of shared texts holds a text longer than 32767 characters";
+            << "Registrul nu poate fi citit: tabelul de texte comune are un text mai lung de 32767 de caractere";
         std::string emoji;
         for (int i = 0; i < 16384; ++i) emoji += "\U0001F363";
         QTest::newRow("16,384 characters beyond the BMP")
             << cell(" t=\"inlineStr\"", "<is><t>" + emoji + "</t></is>") << defaults
-            << "The workbook cannot be read: the sheet \"Foaie1\", cell A1 holds a text longer than 32767 characters";
+            << "Registrul nu poate fi citit: foaia \"Foaie1\", celula A1 are un text mai lung de 32767 de caractere";
         QTest::newRow("formula text of 32,768 characters")
             << cell(" t=\"str\"", "<f>A2</f><v>" + longText + "</v>") << defaults
-            << "The workbook cannot be read: the sheet \"Foaie1\", cell A1 holds a text longer than 32767 characters";
+            << "Registrul nu poate fi citit: foaia \"Foaie1\", celula A1 are un text mai lung de 32767 de caractere";
     }
     {
         std::string deep;
@@ -225,19 +227,19 @@ void TestHostile::refused_data() {
         Book b = bookOf("<worksheet xmlns=\"" + std::string(kMain) + "\"><sheetData>" + deep + "</sheetData></worksheet>");
         QTest::newRow("elements nested 300 deep")
             << bytes(makeXlsx(b)) << defaults
-            << "The workbook is refused as unsafe: the part \"xl/worksheets/sheet1.xml\" nests its elements more than 256 deep";
+            << "Registrul este refuzat ca nesigur: partea \"xl/worksheets/sheet1.xml\" are elemente incuibate pe mai mult de 256 de niveluri";
         b.sharedStrings = sharedStringsXml("<si>" + deep + "</si>");
         b.sheets[0].second = sheetXml("");
         QTest::newRow("shared strings nested 300 deep")
             << bytes(makeXlsx(b)) << defaults
-            << "The workbook is refused as unsafe: the part \"xl/sharedStrings.xml\" nests its elements more than 256 deep";
+            << "Registrul este refuzat ca nesigur: partea \"xl/sharedStrings.xml\" are elemente incuibate pe mai mult de 256 de niveluri";
     }
     {
         std::string attrs;
         for (int i = 0; i < 100; ++i) attrs += " a" + std::to_string(i) + "=\"1\"";
         QTest::newRow("an attribute twice among a hundred")
             << oneSheet("<row r=\"1\"><c r=\"A1\"" + attrs + " a7=\"2\"><v>1</v></c></row>") << defaults
-            << QString(kSheetPart) + " is not valid XML (line 2: duplicate attribute)";
+            << QString(kSheetPart) + " nu este XML valid (linia 2: duplicate attribute)";
     }
     {
         auto parts = bookParts(Book{});
@@ -253,19 +255,19 @@ void TestHostile::refused_data() {
         parts.push_back({"xl/worksheets/sheet1.xml", sheetXml("")});
         QTest::newRow("two sheets, one part")
             << bytes(zipParts(parts)) << defaults
-            << "The workbook is damaged: more than one sheet refers to the part \"XL/worksheets/Sheet1.xml\"";
+            << "Registrul este deteriorat: mai multe foi se refera la partea \"XL/worksheets/Sheet1.xml\"";
     }
     xlsx::Limits cells;
     cells.maxCells = 3;
     QTest::newRow("cells past a lower limit")
-        << oneSheet("<row r=\"1\"><c/><c/><c/><c/></row>") << cells << "The workbook is refused: it holds more than 3 cells";
+        << oneSheet("<row r=\"1\"><c/><c/><c/><c/></row>") << cells << "Registrul este refuzat: are mai mult de 3 celule";
 
     // Parts that are missing or damaged.
     {
         auto parts = bookParts(bookOf(sheetXml("")));
         std::erase_if(parts, [](const Part& p) { return p.name == "xl/worksheets/sheet1.xml"; });
         QTest::newRow("worksheet part missing")
-            << bytes(zipParts(parts)) << defaults << "The workbook is damaged: the part \"xl/worksheets/sheet1.xml\" is missing";
+            << bytes(zipParts(parts)) << defaults << "Registrul este deteriorat: lipseste partea \"xl/worksheets/sheet1.xml\"";
     }
     {
         auto parts = bookParts(bookOf(sheetXml("")));
@@ -273,7 +275,7 @@ void TestHostile::refused_data() {
             if (p.name == "_rels/.rels") p.data = "<?xml version=\"1.0\"?>\nCORRUPTED";
         QTest::newRow("package relationships not XML")
             << bytes(zipParts(parts)) << defaults
-            << "The workbook is damaged: the part \"_rels/.rels\" is not valid XML (line 2: syntax error)";
+            << "Registrul este deteriorat: partea \"_rels/.rels\" nu este XML valid (linia 2: syntax error)";
     }
     {
         auto parts = bookParts(bookOf(sheetXml("")));
@@ -281,7 +283,7 @@ void TestHostile::refused_data() {
             if (p.name == "xl/workbook.xml") p.data = "<workbook xmlns=\"urn:other\"/>";
         QTest::newRow("workbook of another namespace")
             << bytes(zipParts(parts)) << defaults
-            << "The file is a ZIP package but not an .xlsx workbook (it holds no workbook part)";
+            << "Fisierul este un pachet ZIP, dar nu un registru .xlsx (nu are partea registrului)";
     }
 }
 
@@ -360,12 +362,12 @@ void TestHostile::fuzzFinds_data() {
     // fuzz_sheet_*: a worksheet part as the sheet fuzzer gives it;
     // fuzz_load_*: a whole file.
     QTest::newRow("empty root element of another kind")
-        << "fuzz_sheet_empty_root_of_another_kind.xml" << QString(kSheetPart) + " is not a worksheet";
+        << "fuzz_sheet_empty_root_of_another_kind.xml" << QString(kSheetPart) + " nu este o foaie de calcul";
     // Text after the root, then a checksum failure at the end of the part:
     // the scanner waited for the rest of that text, expat did not.
     QTest::newRow("junk after the root, then a bad checksum")
         << "fuzz_load_checksum_after_junk.xlsx"
-        << "The workbook is damaged: the part \"xl/worksheets/sheet.xml\" is not valid XML (line 79: junk after document element)";
+        << "Registrul este deteriorat: partea \"xl/worksheets/sheet.xml\" nu este XML valid (linia 79: junk after document element)";
 }
 
 void TestHostile::fuzzFinds() {
@@ -382,15 +384,37 @@ void TestHostile::missingFile() {
         xlsx::Workbook::load("/nonexistent/Sameday iunie.xlsx");
         QFAIL("loaded a file that does not exist");
     } catch (const xlsx::LoadError& e) {
-        QCOMPARE(QString(e.what()), QString("The file \"/nonexistent/Sameday iunie.xlsx\" cannot be opened"));
+        QCOMPARE(QString(e.what()), QString("Fisierul \"/nonexistent/Sameday iunie.xlsx\" nu poate fi deschis"));
     }
     try {
         xlsx::Workbook::load(XLSX_FIXTURES);
         QFAIL("loaded a folder");
     } catch (const xlsx::LoadError& e) {
-        QCOMPARE(QString(e.what()), QString("The file \"%1\" cannot be opened").arg(XLSX_FIXTURES));
+        QCOMPARE(QString(e.what()), QString("Fisierul \"%1\" nu poate fi deschis").arg(XLSX_FIXTURES));
     }
     QCOMPARE(xlsx::Workbook::load(fixture("xw_cells.xlsx"))->sheetCount(), size_t{2});
+}
+
+void TestHostile::contextNamesFileAndPart_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("part");  // "" where the fault is the file's, not a part's
+    QTest::newRow("not a ZIP package") << "not_zip.xlsx" << "";
+    QTest::newRow("no workbook part") << "zip_no_workbook.xlsx" << "";
+    QTest::newRow("worksheet past the ratio") << "zip_ratio_bomb.xlsx" << "xl/worksheets/sheet1.xml";
+}
+
+void TestHostile::contextNamesFileAndPart() {
+    // A load failure carries where it happened beside the message.
+    QFETCH(QString, file);
+    QFETCH(QString, part);
+    const std::string path = fixture(file.toStdString().c_str());
+    try {
+        xlsx::Workbook::load(path);
+        QFAIL("the workbook must be refused");
+    } catch (const xlsx::LoadError& error) {
+        QCOMPARE(QString::fromStdString(error.context().file), QString::fromStdString(path));
+        QCOMPARE(QString::fromStdString(error.context().part), part);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestHostile)

@@ -51,15 +51,18 @@ int run(const std::string& path) {
         return fail(error.what());
     }
 
-    // The guarded block: a failure shows as "Err - " and its message.
-    std::string upload;
+    // The guarded block: a failure shows as "Err - " and its message. The
+    // text goes out in pieces as it is made (the window keeps it whole to
+    // hand it to the database; the bytes are the same).
+    bool written = true;
     try {
-        upload = report::collectionsUpload(*sheet, path, settings);
+        report::collectionsUpload(*sheet, path, settings, [&](std::string_view piece) {
+            written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        });
     } catch (const std::exception& error) {
         return fail(report::guardedMessage(error.what()));
     }
-    if (std::fwrite(upload.data(), 1, upload.size(), stdout) != upload.size() ||
-        std::fflush(stdout) != 0) {
+    if (!written || std::fflush(stdout) != 0) {
         std::fputs("xlsx-upload: cannot write to standard output\n", stderr);
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "xlsx/cell_text.h"
 
 #include "text/utf8.h"
+#include "text/ascii.h"
 
 #include <array>
 #include <charconv>
@@ -55,19 +56,12 @@ std::string timeOfDay(int64_t ms, const regional::Settings& s) {
 
 void appendUtf8(std::string& out, uint32_t cp) { text::appendUtf8(out, cp); }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // "_xHHHH_" at text[i]: the code unit, or -1.
 int32_t escapeAt(std::string_view text, size_t i) {
     if (text.size() - i < 7 || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return -1;
     int32_t v = 0;
     for (size_t k = 2; k < 6; ++k) {
-        const int h = hexValue(text[i + k]);
+        const int h = text::hexDigitValue(text[i + k]);
         if (h < 0) return -1;
         v = v * 16 + h;
     }

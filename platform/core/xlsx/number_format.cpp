@@ -2,16 +2,15 @@
 
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace xlsx {
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::asciiLower;
 
 bool startsWithNoCase(std::string_view s, size_t at, std::string_view word) {
-    if (s.size() - at < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (lower(s[at + i]) != lower(word[i])) return false;
-    return true;
+    return s.size() - at >= word.size() && text::asciiEqualsIgnoringCase(s.substr(at, word.size()), word);
 }
 
 enum class Part : uint8_t { Day, Month, MonthOrMinute, Year, Era, Weekday, Hour, Minute, Second, SubSecond, AmPm };
@@ -45,10 +44,10 @@ std::string_view firstSection(std::string_view code) {
 // [h], [hh], [m], [mm], [s], [ss]: elapsed time.
 bool elapsedPart(std::string_view inner, Part& part) {
     if (inner.empty()) return false;
-    const char first = lower(inner[0]);
+    const char first = asciiLower(inner[0]);
     if (first != 'h' && first != 'm' && first != 's') return false;
     for (char c : inner)
-        if (lower(c) != first) return false;
+        if (asciiLower(c) != first) return false;
     part = first == 'h' ? Part::Hour : first == 'm' ? Part::Minute : Part::Second;
     return true;
 }
@@ -60,7 +59,7 @@ FormatClass classifyFormatCode(std::string_view code) {
     std::vector<Part> parts;
     for (size_t i = 0; i < s.size();) {
         const char c = s[i];
-        const char l = lower(c);
+        const char l = asciiLower(c);
         if (c == '"') {
             const size_t close = s.find('"', i + 1);
             i = close == std::string_view::npos ? s.size() : close + 1;
@@ -97,7 +96,7 @@ FormatClass classifyFormatCode(std::string_view code) {
             continue;
         }
         size_t run = 1;
-        while (i + run < s.size() && lower(s[i + run]) == l) ++run;
+        while (i + run < s.size() && asciiLower(s[i + run]) == l) ++run;
         switch (l) {
             case 'd': parts.push_back(Part::Day); break;
             case 'y': parts.push_back(Part::Year); break;

@@ -6,9 +6,13 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "xlsx/internal/messages.h"
+#include "xlsx/internal/read_ahead.h"
+#include "text/ascii.h"
 
 namespace xlsx::detail {
 namespace {
@@ -16,6 +20,7 @@ namespace {
 constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0,
                                                                   0xA1, 0xB1, 0x1A, 0xE1};
 constexpr size_t kChunkBytes = 256 * 1024;
+constexpr uint64_t kReadAheadBytes = 4u << 20;
 
 bool isCompoundFile(std::string_view head) {
     return head.size() >= kCompoundFileSignature.size() &&
@@ -36,11 +41,6 @@ struct SourceFree {
     void operator()(zip_source_t* s) const { zip_source_free(s); }
 };
 using SourcePtr = std::unique_ptr<zip_source_t, SourceFree>;
-
-struct FileClose {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-using FilePtr = std::unique_ptr<zip_file_t, FileClose>;
 
 zip* openSource(SourcePtr source) {
     ZipError err;
@@ -69,8 +69,7 @@ std::string normalizePartName(std::string_view name) {
     out.reserve(name.size());
     for (char c : name) {
         if (c == '\\') c = '/';
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out.push_back(c);
+        out.push_back(text::asciiLower(c));
     }
     size_t lead = 0;
     while (lead < out.size() && out[lead] == '/') ++lead;
@@ -79,6 +78,7 @@ std::string normalizePartName(std::string_view name) {
 }
 
 void Package::ZipCloser::operator()(zip* z) const { zip_discard(z); }
+void Package::FileCloser::operator()(zip_file_t* f) const { zip_fclose(f); }
 
 Package::Package(zip* z, const Limits& limits) : zip_(z), limits_(limits) {}
 Package::~Package() = default;
@@ -142,9 +142,16 @@ void Package::read(std::string_view partName, const ChunkSink& sink) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_.get(), index, 0, &st) != 0) throw LoadError(msg::unreadablePart(name, "no entry"));
-    const uint64_t compressed =
-        (st.valid & ZIP_STAT_COMP_SIZE) != 0 ? std::max<uint64_t>(st.comp_size, 1) : 1;
+    PartInflater inflater(openPart(index, name), name, st, *this);
+    lastReadBytes_ = 0;
+    // A large part is inflated on a second thread while the sink reads what
+    // came before: the two take about as long as each other.
+    const bool large = (st.valid & ZIP_STAT_SIZE) != 0 && st.size >= kReadAheadBytes;
+    if (large) readAhead(inflater, sink);
+    else readInline(inflater, sink);
+}
 
+Package::FilePtr Package::openPart(uint64_t index, const std::string& name) {
     FilePtr file(zip_fopen_index(zip_.get(), index, 0));
     if (!file) {
         const int code = zip_error_code_zip(zip_get_error(zip_.get()));
@@ -153,27 +160,51 @@ void Package::read(std::string_view partName, const ChunkSink& sink) {
         if (code == ZIP_ER_COMPNOTSUPP) throw LoadError(msg::unsupportedCompression(name));
         throw LoadError(msg::unreadablePart(name, zip_strerror(zip_.get())));
     }
+    return file;
+}
 
+Package::PartInflater::PartInflater(FilePtr file, std::string name, const zip_stat_t& st,
+                                    Package& package)
+    : file_(std::move(file)),
+      name_(std::move(name)),
+      compressed_((st.valid & ZIP_STAT_COMP_SIZE) != 0 ? std::max<uint64_t>(st.comp_size, 1) : 1),
+      package_(package) {}
+
+size_t Package::PartInflater::next(char* buffer, size_t capacity) {
+    const zip_int64_t n = zip_fread(file_.get(), buffer, capacity);
+    if (n < 0) {
+        zip_error_t* e = zip_file_get_error(file_.get());
+        if (zip_error_code_zip(e) == ZIP_ER_CRC) throw LoadError(msg::badChecksum(name_));
+        throw LoadError(msg::unreadablePart(name_, zip_error_strerror(e)));
+    }
+    const auto got = static_cast<uint64_t>(n);
+    produced_ += got;
+    package_.totalBytes_ += got;
+    package_.lastReadBytes_ += got;
+    const Limits& limits = package_.limits_;
+    if (produced_ > limits.maxPartBytes) throw LoadError(msg::partTooLarge(name_, limits.maxPartBytes));
+    if (package_.totalBytes_ > limits.maxTotalBytes) throw LoadError(msg::totalTooLarge(limits.maxTotalBytes));
+    if (produced_ > limits.ratioFreeBytes && exceedsRatio(produced_, compressed_, limits.maxRatio))
+        throw LoadError(msg::ratioTooHigh(name_, limits.maxRatio));
+    return static_cast<size_t>(got);
+}
+
+void Package::readInline(PartInflater& inflater, const ChunkSink& sink) {
     std::vector<char> buffer(kChunkBytes);
-    uint64_t produced = 0;
-    lastReadBytes_ = 0;
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            zip_error_t* e = zip_file_get_error(file.get());
-            if (zip_error_code_zip(e) == ZIP_ER_CRC) throw LoadError(msg::badChecksum(name));
-            throw LoadError(msg::unreadablePart(name, zip_error_strerror(e)));
-        }
-        if (n == 0) break;
-        const auto got = static_cast<uint64_t>(n);
-        produced += got;
-        totalBytes_ += got;
-        lastReadBytes_ += got;
-        if (produced > limits_.maxPartBytes) throw LoadError(msg::partTooLarge(name, limits_.maxPartBytes));
-        if (totalBytes_ > limits_.maxTotalBytes) throw LoadError(msg::totalTooLarge(limits_.maxTotalBytes));
-        if (produced > limits_.ratioFreeBytes && exceedsRatio(produced, compressed, limits_.maxRatio))
-            throw LoadError(msg::ratioTooHigh(name, limits_.maxRatio));
-        sink(buffer.data(), static_cast<size_t>(got));
+    while (const size_t got = inflater.next(buffer.data(), buffer.size())) sink(buffer.data(), got);
+}
+
+void Package::readAhead(PartInflater& inflater, const ChunkSink& sink) {
+    std::optional<ReadAhead> ahead;
+    try {
+        ahead.emplace(inflater, kChunkBytes);
+    } catch (const std::system_error&) {  // no thread to be had: read in turn
+        readInline(inflater, sink);
+        return;
+    }
+    while (const std::optional<std::string_view> chunk = ahead->take()) {
+        sink(chunk->data(), chunk->size());
+        ahead->release();
     }
 }
 

@@ -84,7 +84,7 @@ SheetBuilder::SheetBuilder(SheetData& sheet, const BuildContext& context)
     : sheet_(sheet), ctx_(context), maxCaptureBytes_(7 * context.limits.maxCellChars + 7) {}
 
 void SheetBuilder::textTooLong() {
-    throw LoadError(msg::textTooLong("the sheet \"" + sheet_.name + "\", cell " + here(), ctx_.limits.maxCellChars));
+    throw LoadError(msg::textTooLong("foaia \"" + sheet_.name + "\", celula " + here(), ctx_.limits.maxCellChars));
 }
 
 std::string SheetBuilder::here() const { return cellName(static_cast<int>(cellRow_), cellColumn_); }
@@ -269,98 +269,101 @@ void SheetBuilder::endCell(std::string_view v) {
     cell.column = cellColumn_;
     cell.format = cellFormat_;
     cell.kind = CellKind::Blank;
+    if (sheet_.showFormulas && hasFormula_ && storeFormulaSource(cell)) return;
+    readValue(cell, hasValue_ ? v : std::string_view());
+    if (hasFormula_ && cell.kind == CellKind::Blank) cell.kind = CellKind::FormulaNoResult;
+    store(cell);
+}
 
-    if (sheet_.showFormulas && hasFormula_) {
-        std::string_view f = formula_;
-        if (!f.empty()) {
-            std::string shown = "=";
-            shown += f;
-            cell.kind = CellKind::FormulaSource;
-            cell.setIndex(addText(shown));
-            if (formulaShared_ && hasGroup_)
-                sheet_.sharedMasters.try_emplace(formulaGroup_,
-                                                 SharedFormulaMaster{cell.index(), cellRow_, cellColumn_});
-            store(cell);
-            return;
-        }
+bool SheetBuilder::storeFormulaSource(Cell& cell) {
+    if (formula_.empty()) {
+        // A follower of a shared formula: its text is the master's, moved.
         if (formulaShared_ && hasGroup_)
             sheet_.sharedFollowers.push_back({cellKey(cellRow_, cellColumn_), formulaGroup_});
+        return false;
     }
-
-    const bool formula = hasFormula_;
-    if (!hasValue_) v = {};
-
-    switch (cellType_) {
-        case Type::Shared: {
-            if (!hasValue_ || trim(v).empty()) break;
-            uint64_t index = 0;
-            if (!parseUnsigned(trim(v), 10, index) || index >= ctx_.sharedStrings->size())
-                throw LoadError(msg::badSharedString(sheet_.name, here(), v));
-            // A formula's text result reads like a text cell: the shared
-            // text itself, never a copy.
-            cell.kind = CellKind::SharedText;
-            cell.setIndex(static_cast<uint32_t>(index));
-            break;
-        }
-        case Type::Inline: {
-            if (hasInline_) {
-                cell.kind = formula ? CellKind::FormulaText : CellKind::Text;
-                cell.setIndex(addText(inline_));
-            } else if (hasValue_) {
-                std::string t(v);
-                decodeEscapes(t);
-                cell.kind = formula ? CellKind::FormulaText : CellKind::Text;
-                cell.setIndex(addText(t));
-            }
-            break;
-        }
-        case Type::Str: {
-            if (!hasValue_) break;
-            std::string t(v);
-            decodeEscapes(t);
-            cell.kind = formula ? CellKind::FormulaText : CellKind::Text;
-            cell.setIndex(addText(t));
-            break;
-        }
-        case Type::Bool: {
-            if (!hasValue_) break;
-            const std::string_view b = trim(v);
-            bool truth = false;
-            if (b == "1" || b == "true") truth = true;
-            else if (b != "0" && b != "false") throw LoadError(msg::badBoolean(sheet_.name, here(), v));
-            cell.kind = formula ? CellKind::FormulaBool : CellKind::Bool;
-            cell.setIndex(truth ? 1 : 0);
-            break;
-        }
-        case Type::Error: {
-            if (!hasValue_ || trim(v).empty()) break;
-            cell.kind = formula ? CellKind::FormulaError : CellKind::Error;
-            cell.setIndex(addText(errorText(trim(v))));
-            break;
-        }
-        case Type::Date: {
-            if (!hasValue_ || trim(v).empty()) break;
-            double serial = 0;
-            bool timeOnly = false;
-            if (parseIsoDateTime(v, serial, timeOnly)) {
-                cell.kind = formula ? CellKind::FormulaDate : CellKind::Date;
-                cell.format = timeOnly ? FormatClass::Time : FormatClass::Date;
-                cell.setNumber(serial);
-            } else {
-                cell.kind = formula ? CellKind::FormulaText : CellKind::Text;
-                cell.setIndex(addText(v));
-            }
-            break;
-        }
-        case Type::Number: {
-            if (!hasValue_ || trim(v).empty()) break;
-            cell.kind = formula ? CellKind::FormulaNumber : CellKind::Number;
-            cell.setNumber(number(v));
-            break;
-        }
-    }
-    if (formula && cell.kind == CellKind::Blank) cell.kind = CellKind::FormulaNoResult;
+    std::string shown = "=";
+    shown += formula_;
+    cell.kind = CellKind::FormulaSource;
+    cell.setIndex(addText(shown));
+    if (formulaShared_ && hasGroup_)
+        sheet_.sharedMasters.try_emplace(formulaGroup_, SharedFormulaMaster{cell.index(), cellRow_, cellColumn_});
     store(cell);
+    return true;
+}
+
+void SheetBuilder::readValue(Cell& cell, std::string_view v) {
+    const bool blank = !hasValue_ || trim(v).empty();
+    switch (cellType_) {
+        case Type::Shared:
+            if (!blank) readSharedText(cell, v);
+            return;
+        case Type::Inline:
+            if (hasInline_) setText(cell, inline_, false);
+            else if (hasValue_) setText(cell, v, true);
+            return;
+        case Type::Str:
+            if (hasValue_) setText(cell, v, true);
+            return;
+        case Type::Bool:
+            if (hasValue_) readBool(cell, v);
+            return;
+        case Type::Error:
+            if (blank) return;
+            cell.kind = hasFormula_ ? CellKind::FormulaError : CellKind::Error;
+            cell.setIndex(addText(errorText(trim(v))));
+            return;
+        case Type::Date:
+            if (!blank) readIsoDate(cell, v);
+            return;
+        case Type::Number:
+            if (blank) return;
+            cell.kind = hasFormula_ ? CellKind::FormulaNumber : CellKind::Number;
+            cell.setNumber(number(v));
+            return;
+    }
+}
+
+void SheetBuilder::readSharedText(Cell& cell, std::string_view v) {
+    uint64_t index = 0;
+    if (!parseUnsigned(trim(v), 10, index) || index >= ctx_.sharedStrings->size())
+        throw LoadError(msg::badSharedString(sheet_.name, here(), v));
+    // A formula's text result reads like a text cell: the shared text
+    // itself, never a copy.
+    cell.kind = CellKind::SharedText;
+    cell.setIndex(static_cast<uint32_t>(index));
+}
+
+void SheetBuilder::setText(Cell& cell, std::string_view text, bool decode) {
+    cell.kind = hasFormula_ ? CellKind::FormulaText : CellKind::Text;
+    if (!decode) {
+        cell.setIndex(addText(text));
+        return;
+    }
+    std::string decoded(text);
+    decodeEscapes(decoded);
+    cell.setIndex(addText(decoded));
+}
+
+void SheetBuilder::readBool(Cell& cell, std::string_view v) {
+    const std::string_view b = trim(v);
+    bool truth = false;
+    if (b == "1" || b == "true") truth = true;
+    else if (b != "0" && b != "false") throw LoadError(msg::badBoolean(sheet_.name, here(), v));
+    cell.kind = hasFormula_ ? CellKind::FormulaBool : CellKind::Bool;
+    cell.setIndex(truth ? 1 : 0);
+}
+
+void SheetBuilder::readIsoDate(Cell& cell, std::string_view v) {
+    double serial = 0;
+    bool timeOnly = false;
+    if (!parseIsoDateTime(v, serial, timeOnly)) {
+        setText(cell, v, false);  // not an ISO date: the text as it is
+        return;
+    }
+    cell.kind = hasFormula_ ? CellKind::FormulaDate : CellKind::Date;
+    cell.format = timeOnly ? FormatClass::Time : FormatClass::Date;
+    cell.setNumber(serial);
 }
 
 void SheetBuilder::store(Cell& cell) {

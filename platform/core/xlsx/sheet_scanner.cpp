@@ -19,6 +19,7 @@
 #include "xlsx/internal/sheet_parsers.h"
 #include "text/utf8.h"
 #include "xlsx/internal/xml_reader.h"
+#include "text/ascii.h"
 
 namespace xlsx::detail {
 namespace {
@@ -41,7 +42,7 @@ constexpr std::array<uint8_t, 256> makeClasses() {
     std::array<uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c) {
         uint8_t v = 0;
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool letter = text::isAsciiLetter(static_cast<char>(c));
         if (letter || c == '_') v |= kNameStart | kName;
         if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':') v |= kName;
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') v |= kSpace;
@@ -103,12 +104,9 @@ size_t reference(const char* p, const char* end, std::string& out) {
         const std::string_view digits = name.substr(hex ? 2 : 1);
         if (digits.empty() || digits.size() > 8) giveUp("reference");
         for (char c : digits) {
-            uint32_t d = 0;
-            if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-            else giveUp("reference");
-            cp = cp * (hex ? 16u : 10u) + d;
+            const int d = hex ? text::hexDigitValue(c) : text::isAsciiDigit(c) ? c - '0' : -1;
+            if (d < 0) giveUp("reference");
+            cp = cp * (hex ? 16u : 10u) + static_cast<uint32_t>(d);
         }
         if (!isXmlChar(cp)) giveUp("reference to a character XML forbids");
         appendUtf8(out, cp);
@@ -152,8 +150,25 @@ private:
     enum class State { Start, BeforeRoot, Content, AfterRoot };
     enum class Step { Done, NeedMore };
 
+    struct TagName {
+        const char* name = nullptr;
+        uint32_t length = 0;
+        uint32_t colon = 0;  // position of ':' in the name, or 0
+    };
+
     bool simpleCell(const char*& p, const char* end);
     Step startTag(const char*& p, const char* end);
+    Step readQualifiedName(const char*& q, const char* end, TagName& out, const char* what);
+    Step readTagName(const char*& q, const char* end, TagName& tag);
+    Step readAttributes(const char*& q, const char* end, bool& empty);
+    Step readAttribute(const char*& q, const char* end, RawAttribute& a);
+    void decodeAttributeValue(const char* v, const char* close, char quote);
+    void checkDuplicateAttributes() const;
+    std::string_view valueOf(const RawAttribute& a) const;
+    void declareNamespaces();
+    Elem elementOf(const TagName& tag) const;
+    void collectAttributes();
+    void checkPrefixedTwice(size_t i) const;
     Step endTag(const char*& p, const char* end);
     Step text(const char*& p, const char* end, bool final);
     Step declaration(const char*& p, const char* end);
@@ -258,19 +273,10 @@ Scanner::Step Scanner::declaration(const char*& p, const char* end) {
         if (valueEnd == std::string_view::npos) giveUp("declaration");
         const std::string_view value = decl.substr(i, valueEnd - i);
         i = valueEnd + 1;
-        auto lowerEquals = [](std::string_view a, std::string_view b) {
-            if (a.size() != b.size()) return false;
-            for (size_t k = 0; k < a.size(); ++k) {
-                char c = a[k];
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-                if (c != b[k]) return false;
-            }
-            return true;
-        };
         if (name == "version" && seen == 0 && value == "1.0") {
             seen = 1;
             sawVersion = true;
-        } else if (name == "encoding" && seen == 1 && (lowerEquals(value, "utf-8"))) {
+        } else if (name == "encoding" && seen == 1 && text::asciiEqualsIgnoringCase(value, "utf-8")) {
             seen = 2;
         } else if (name == "standalone" && seen >= 1 && seen <= 2 && (value == "yes" || value == "no")) {
             seen = 3;
@@ -343,126 +349,174 @@ bool Scanner::simpleCell(const char*& p, const char* end) {
     return true;
 }
 
+// A start tag in four steps: its name, its attributes (all of them must have
+// arrived, or nothing is done), the namespaces it declares, then the element
+// and its plain attributes handed to the builder.
 Scanner::Step Scanner::startTag(const char*& p, const char* end) {
     const char* q = p + 1;
-    // The element's name.
+    TagName tag;
+    if (readTagName(q, end, tag) == Step::NeedMore) return Step::NeedMore;
+    bool empty = false;
+    if (readAttributes(q, end, empty) == Step::NeedMore) return Step::NeedMore;
+    checkDuplicateAttributes();
+    const OpenElement open{static_cast<uint32_t>(names_.size()), tag.length,
+                           static_cast<uint32_t>(bindings_.size()), defaultMain_};
+    declareNamespaces();
+    const Elem element = elementOf(tag);
+    collectAttributes();
+    if (state_ == State::AfterRoot) giveUp("second root element");
+    if (open_.size() >= maxDepth_) giveUp("deep nesting");  // expat words the refusal
+    state_ = State::Content;
+    builder_.start(element, attrs_);
+    if (empty) {
+        builder_.end();
+        bindings_.resize(open.bindings);
+        defaultMain_ = open.defaultMain;
+        if (open_.empty()) state_ = State::AfterRoot;
+    } else {
+        names_.append(tag.name, tag.length);
+        open_.push_back(open);
+    }
+    p = q;
+    return Step::Done;
+}
+
+// A qualified name at q: at most one colon, with a name start after it.
+Scanner::Step Scanner::readQualifiedName(const char*& q, const char* end, TagName& out,
+                                         const char* what) {
     if (q == end) return Step::NeedMore;
-    if ((cls(*q) & kNameStart) == 0) giveUp("name");
-    const char* name = q;
-    uint32_t colon = 0;
+    if ((cls(*q) & kNameStart) == 0) giveUp(what);
+    out.name = q;
+    out.colon = 0;
     while (q < end && (cls(*q) & kName) != 0) {
         if (*q == ':') {
-            if (colon != 0) giveUp("name");
-            colon = static_cast<uint32_t>(q - name);
+            if (out.colon != 0) giveUp(what);
+            out.colon = static_cast<uint32_t>(q - out.name);
         }
         ++q;
     }
     if (q == end) return Step::NeedMore;
-    const auto nameLength = static_cast<uint32_t>(q - name);
-    if (colon != 0 && (colon + 1 == nameLength || (cls(name[colon + 1]) & kNameStart) == 0))
-        giveUp("name");
+    out.length = static_cast<uint32_t>(q - out.name);
+    if (out.colon != 0 && (out.colon + 1 == out.length || (cls(out.name[out.colon + 1]) & kNameStart) == 0))
+        giveUp(what);
+    return Step::Done;
+}
 
-    // Attributes.
+Scanner::Step Scanner::readTagName(const char*& q, const char* end, TagName& tag) {
+    return readQualifiedName(q, end, tag, "name");
+}
+
+// The attributes up to the end of the tag into raw_ (values needing no
+// decoding point into the data, the others into scratch_).
+Scanner::Step Scanner::readAttributes(const char*& q, const char* end, bool& empty) {
     raw_.clear();
     scratch_.clear();
-    bool empty = false;
     for (;;) {
         if (q == end) return Step::NeedMore;
         if (*q == '>') {
             ++q;
-            break;
+            return Step::Done;
         }
         if (*q == '/') {
             if (q + 1 == end) return Step::NeedMore;
             if (q[1] != '>') giveUp("tag");
             q += 2;
             empty = true;
-            break;
+            return Step::Done;
         }
         if (!isSpace(*q)) giveUp("tag");
         while (q < end && isSpace(*q)) ++q;
         if (q == end) return Step::NeedMore;
         if (*q == '>' || *q == '/') continue;
-        if ((cls(*q) & kNameStart) == 0) giveUp("attribute name");
         RawAttribute a{};
-        a.name = q;
-        while (q < end && (cls(*q) & kName) != 0) {
-            if (*q == ':') {
-                if (a.colon != 0) giveUp("attribute name");
-                a.colon = static_cast<uint32_t>(q - a.name);
-            }
-            ++q;
-        }
-        a.nameLength = static_cast<uint32_t>(q - a.name);
-        if (a.colon != 0 && (a.colon + 1 == a.nameLength || (cls(a.name[a.colon + 1]) & kNameStart) == 0))
-            giveUp("attribute name");
-        while (q < end && isSpace(*q)) ++q;
-        if (q == end) return Step::NeedMore;
-        if (*q != '=') giveUp("attribute");
-        ++q;
-        while (q < end && isSpace(*q)) ++q;
-        if (q == end) return Step::NeedMore;
-        const char quote = *q;
-        if (quote != '"' && quote != '\'') giveUp("attribute");
-        ++q;
-        const char* v = q;
-        while (q < end && (cls(*q) & kAttrPlain) != 0) ++q;
-        if (q == end) return Step::NeedMore;
-        if (*q == quote) {
-            a.value = v;
-            a.valueLength = static_cast<uint32_t>(q - v);
-            ++q;
-        } else {
-            // Something to decode: find the closing quote first.
-            const char* close = static_cast<const char*>(std::memchr(q, quote, static_cast<size_t>(end - q)));
-            if (close == nullptr) return Step::NeedMore;
-            a.decoded = true;
-            a.valueOffset = static_cast<uint32_t>(scratch_.size());
-            for (const char* r = v; r < close;) {
-                const char c = *r;
-                if ((cls(c) & kAttrPlain) != 0 || c == (quote == '"' ? '\'' : '"')) {
-                    scratch_.push_back(c);
-                    ++r;
-                } else if (c == '&') {
-                    r += reference(r, close, scratch_);
-                } else if (c == '\t' || c == '\n') {
-                    scratch_.push_back(' ');
-                    ++r;
-                } else if (c == '\r') {
-                    scratch_.push_back(' ');
-                    r += (r + 1 < close && r[1] == '\n') ? 2 : 1;
-                } else if (static_cast<unsigned char>(c) >= 0x80) {
-                    const size_t n = utf8Sequence(r, close);
-                    scratch_.append(r, n);
-                    r += n;
-                } else {
-                    giveUp("attribute value");  // '<' or a control character
-                }
-            }
-            a.valueLength = static_cast<uint32_t>(scratch_.size() - a.valueOffset);
-            q = close + 1;
-        }
-        if (q == end) return Step::NeedMore;
-        if (!isSpace(*q) && *q != '>' && *q != '/') giveUp("attribute");
+        if (readAttribute(q, end, a) == Step::NeedMore) return Step::NeedMore;
         // Real tags have a handful; many more is expat's to handle (its
         // check for duplicates does not grow with the square of the count).
         if (raw_.size() == kMaxAttributes) giveUp("many attributes");
         raw_.push_back(a);
     }
+}
 
-    // The whole tag is here: check it, then hand it on.
+// name = "value" at q, and what must follow it.
+Scanner::Step Scanner::readAttribute(const char*& q, const char* end, RawAttribute& a) {
+    TagName name;
+    if (readQualifiedName(q, end, name, "attribute name") == Step::NeedMore) return Step::NeedMore;
+    a.name = name.name;
+    a.nameLength = name.length;
+    a.colon = name.colon;
+    while (q < end && isSpace(*q)) ++q;
+    if (q == end) return Step::NeedMore;
+    if (*q != '=') giveUp("attribute");
+    ++q;
+    while (q < end && isSpace(*q)) ++q;
+    if (q == end) return Step::NeedMore;
+    const char quote = *q;
+    if (quote != '"' && quote != '\'') giveUp("attribute");
+    ++q;
+    const char* v = q;
+    while (q < end && (cls(*q) & kAttrPlain) != 0) ++q;
+    if (q == end) return Step::NeedMore;
+    if (*q == quote) {
+        a.value = v;
+        a.valueLength = static_cast<uint32_t>(q - v);
+        ++q;
+    } else {
+        // Something to decode: find the closing quote first.
+        const char* close = static_cast<const char*>(std::memchr(q, quote, static_cast<size_t>(end - q)));
+        if (close == nullptr) return Step::NeedMore;
+        a.decoded = true;
+        a.valueOffset = static_cast<uint32_t>(scratch_.size());
+        decodeAttributeValue(v, close, quote);
+        a.valueLength = static_cast<uint32_t>(scratch_.size() - a.valueOffset);
+        q = close + 1;
+    }
+    if (q == end) return Step::NeedMore;
+    if (!isSpace(*q) && *q != '>' && *q != '/') giveUp("attribute");
+    return Step::Done;
+}
+
+// The value [v, close) into scratch_, references replaced and white space
+// normalised as XML does.
+void Scanner::decodeAttributeValue(const char* v, const char* close, char quote) {
+    for (const char* r = v; r < close;) {
+        const char c = *r;
+        if ((cls(c) & kAttrPlain) != 0 || c == (quote == '"' ? '\'' : '"')) {
+            scratch_.push_back(c);
+            ++r;
+        } else if (c == '&') {
+            r += reference(r, close, scratch_);
+        } else if (c == '\t' || c == '\n') {
+            scratch_.push_back(' ');
+            ++r;
+        } else if (c == '\r') {
+            scratch_.push_back(' ');
+            r += (r + 1 < close && r[1] == '\n') ? 2 : 1;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            const size_t n = utf8Sequence(r, close);
+            scratch_.append(r, n);
+            r += n;
+        } else {
+            giveUp("attribute value");  // '<' or a control character
+        }
+    }
+}
+
+void Scanner::checkDuplicateAttributes() const {
     for (size_t i = 0; i < raw_.size(); ++i)
         for (size_t k = i + 1; k < raw_.size(); ++k)
             if (raw_[i].nameLength == raw_[k].nameLength &&
                 std::memcmp(raw_[i].name, raw_[k].name, raw_[i].nameLength) == 0)
                 giveUp("duplicate attribute");
+}
 
-    OpenElement open{static_cast<uint32_t>(names_.size()), nameLength,
-                     static_cast<uint32_t>(bindings_.size()), defaultMain_};
-    auto valueOf = [&](const RawAttribute& a) {
-        return a.decoded ? std::string_view(scratch_).substr(a.valueOffset, a.valueLength)
-                         : std::string_view(a.value, a.valueLength);
-    };
+std::string_view Scanner::valueOf(const RawAttribute& a) const {
+    return a.decoded ? std::string_view(scratch_).substr(a.valueOffset, a.valueLength)
+                     : std::string_view(a.value, a.valueLength);
+}
+
+// xmlns and xmlns:prefix attributes: the default namespace and the bindings
+// in force from this element on.
+void Scanner::declareNamespaces() {
     for (const RawAttribute& a : raw_) {
         const std::string_view n(a.name, a.nameLength);
         if (n == "xmlns") {
@@ -481,19 +535,23 @@ Scanner::Step Scanner::startTag(const char*& p, const char* end) {
             bindings_.push_back({std::string(prefix), std::string(uri)});
         }
     }
+}
 
-    Elem element = Elem::Other;
-    if (colon == 0) {
-        if (defaultMain_) element = elementFromLocalName(std::string_view(name, nameLength));
-    } else {
-        const std::string_view prefix(name, colon);
-        if (prefix == "xmlns") giveUp("element in xmlns");
-        const Binding* b = prefix == "xml" ? nullptr : lookup(prefix);
-        if (b == nullptr) giveUp("undeclared prefix");
-        if (isMainUri(b->uri))
-            element = elementFromLocalName(std::string_view(name + colon + 1, nameLength - colon - 1));
-    }
+// The element the builder knows the tag as (Other outside SpreadsheetML).
+Elem Scanner::elementOf(const TagName& tag) const {
+    if (tag.colon == 0)
+        return defaultMain_ ? elementFromLocalName(std::string_view(tag.name, tag.length)) : Elem::Other;
+    const std::string_view prefix(tag.name, tag.colon);
+    if (prefix == "xmlns") giveUp("element in xmlns");
+    const Binding* b = prefix == "xml" ? nullptr : lookup(prefix);
+    if (b == nullptr) giveUp("undeclared prefix");
+    if (!isMainUri(b->uri)) return Elem::Other;
+    return elementFromLocalName(std::string_view(tag.name + tag.colon + 1, tag.length - tag.colon - 1));
+}
 
+// The attributes without a prefix into attrs_; prefixed ones are checked
+// (declared, and not one attribute twice under two prefixes) and dropped.
+void Scanner::collectAttributes() {
     attrs_.clear();
     for (size_t i = 0; i < raw_.size(); ++i) {
         const RawAttribute& a = raw_[i];
@@ -505,38 +563,28 @@ Scanner::Step Scanner::startTag(const char*& p, const char* end) {
         const std::string_view prefix = n.substr(0, a.colon);
         if (prefix == "xmlns") continue;
         if (prefix != "xml" && lookup(prefix) == nullptr) giveUp("undeclared prefix");
-        // Two prefixes for one namespace would make one attribute twice.
-        for (size_t k = i + 1; k < raw_.size(); ++k) {
-            const RawAttribute& b = raw_[k];
-            if (b.colon == 0) continue;
-            const std::string_view bn(b.name, b.nameLength);
-            if (bn.substr(b.colon + 1) != n.substr(a.colon + 1)) continue;
-            const std::string_view bp = bn.substr(0, b.colon);
-            if (bp == "xmlns") continue;
-            const Binding* x = prefix == "xml" ? nullptr : lookup(prefix);
-            const Binding* y = bp == "xml" ? nullptr : lookup(bp);
-            if (y == nullptr && bp != "xml") giveUp("undeclared prefix");
-            const std::string_view ux = x ? std::string_view(x->uri) : kXmlNamespace;
-            const std::string_view uy = y ? std::string_view(y->uri) : kXmlNamespace;
-            if (ux == uy) giveUp("duplicate attribute");
-        }
+        checkPrefixedTwice(i);
     }
+}
 
-    if (state_ == State::AfterRoot) giveUp("second root element");
-    if (open_.size() >= maxDepth_) giveUp("deep nesting");  // expat words the refusal
-    state_ = State::Content;
-    builder_.start(element, attrs_);
-    if (empty) {
-        builder_.end();
-        bindings_.resize(open.bindings);
-        defaultMain_ = open.defaultMain;
-        if (open_.empty()) state_ = State::AfterRoot;
-    } else {
-        names_.append(name, nameLength);
-        open_.push_back(open);
+void Scanner::checkPrefixedTwice(size_t i) const {
+    const RawAttribute& a = raw_[i];
+    const std::string_view n(a.name, a.nameLength);
+    const std::string_view prefix = n.substr(0, a.colon);
+    for (size_t k = i + 1; k < raw_.size(); ++k) {
+        const RawAttribute& b = raw_[k];
+        if (b.colon == 0) continue;
+        const std::string_view bn(b.name, b.nameLength);
+        if (bn.substr(b.colon + 1) != n.substr(a.colon + 1)) continue;
+        const std::string_view bp = bn.substr(0, b.colon);
+        if (bp == "xmlns") continue;
+        const Binding* x = prefix == "xml" ? nullptr : lookup(prefix);
+        const Binding* y = bp == "xml" ? nullptr : lookup(bp);
+        if (y == nullptr && bp != "xml") giveUp("undeclared prefix");
+        const std::string_view ux = x ? std::string_view(x->uri) : kXmlNamespace;
+        const std::string_view uy = y ? std::string_view(y->uri) : kXmlNamespace;
+        if (ux == uy) giveUp("duplicate attribute");
     }
-    p = q;
-    return Step::Done;
 }
 
 Scanner::Step Scanner::endTag(const char*& p, const char* end) {
@@ -625,7 +673,7 @@ void readPieces(Package& package, std::string_view part, Scanner& scanner, std::
             const size_t used = scanner.scan(data, size, false);
             held = size - used;
             if (buffer.size() < held) buffer.resize(held);
-            std::memcpy(buffer.data(), data + used, held);
+            if (held > 0) std::memcpy(buffer.data(), data + used, held);
             scanning = false;
             return;
         }

@@ -25,13 +25,18 @@ public:
 
 // Limits that keep a hostile file in check. The defaults are the program's.
 struct Limits {
+    // A collections report whose upload the database takes in one call (200 MB
+    // of JSON, some 500,000 rows) has a worksheet part of about 220 MB, or
+    // 330 MB with inline texts, and 5.7 million cells: the part, total and
+    // cell limits leave room for that and bound the memory a hostile file can
+    // take (its texts kept whole, 16 bytes a cell) to about 1 GB.
     size_t maxEntries = 1000;                  // ZIP entries
-    uint64_t maxPartBytes = 64ull << 20;       // one inflated part
-    uint64_t maxTotalBytes = 256ull << 20;     // all inflated parts together
+    uint64_t maxPartBytes = 512ull << 20;      // one inflated part
+    uint64_t maxTotalBytes = 768ull << 20;     // all inflated parts together
     uint64_t ratioFreeBytes = 1ull << 20;      // a part may give this much before...
     uint64_t maxRatio = 1000;                  // ...more than maxRatio x its compressed size is refused
     size_t maxCellChars = 32767;               // characters of one cell's text
-    size_t maxCells = 4u << 20;                // stored cells of one sheet
+    size_t maxCells = 12u << 20;               // stored cells of one sheet
     size_t maxDepth = 256;                     // nesting of XML elements in a part
 };
 
@@ -58,6 +63,15 @@ public:
     virtual void rowTexts(int row, int firstColumn, int lastColumn,
                           const regional::Settings& settings,
                           std::vector<std::string>& out) const = 0;
+    // The sum of measure(text) over the stored cells of rows firstRow to
+    // lastRow and columns firstColumn to lastColumn (inclusive), each text as
+    // text() gives it: how large something made of those texts will be,
+    // known before it is made. A text the workbook shares between cells is
+    // measured once, however many cells show it.
+    using TextMeasure = std::function<uint64_t(std::string_view text)>;
+    virtual uint64_t measureTexts(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                  const regional::Settings& settings,
+                                  const TextMeasure& measure) const;
     // How many cells the workbook stores for the sheet.
     virtual size_t cellCount() const = 0;
     // Calls visit(row, column, text) for every stored cell of the rows

@@ -1,5 +1,6 @@
-// The reader's failure messages, in English, each readable by a user: what is
-// wrong with the file, and where it helps, the part or cell concerned.
+// The reader's failure messages, in Romanian without diacritics like the
+// program's other messages, each readable by a user: what is wrong with the
+// file, and where it helps, the part or cell concerned.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,8 @@
 #include "xlsx/workbook.h"
 
 struct zip;
+struct zip_file;
+struct zip_stat;
 
 namespace xlsx::detail {
 
@@ -47,18 +49,42 @@ public:
     // The whole part as one string (small parts: relationships, workbook).
     std::string readAll(std::string_view partName);
 
+    // One part being inflated: each next() gives the following bytes (0 at
+    // the end), counted against the limits. Used by one thread at a time.
+    class PartInflater;
+
 private:
     struct ZipCloser {
         void operator()(zip* z) const;
     };
+    struct FileCloser {
+        void operator()(zip_file* f) const;
+    };
+    using FilePtr = std::unique_ptr<zip_file, FileCloser>;
     Package(zip* z, const Limits& limits);
     void indexEntries();
+    FilePtr openPart(uint64_t index, const std::string& name);
+    static void readInline(PartInflater& inflater, const ChunkSink& sink);
+    static void readAhead(PartInflater& inflater, const ChunkSink& sink);
 
     std::unique_ptr<zip, ZipCloser> zip_;
     Limits limits_;
     std::unordered_map<std::string, uint64_t> entries_;  // normalized name -> index
     uint64_t totalBytes_ = 0;
     uint64_t lastReadBytes_ = 0;
+};
+
+class Package::PartInflater {
+public:
+    PartInflater(FilePtr file, std::string name, const zip_stat& st, Package& package);
+    size_t next(char* buffer, size_t capacity);
+
+private:
+    FilePtr file_;
+    std::string name_;
+    uint64_t compressed_;
+    uint64_t produced_ = 0;
+    Package& package_;
 };
 
 }  // namespace xlsx::detail

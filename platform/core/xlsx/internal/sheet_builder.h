@@ -67,6 +67,14 @@ private:
     void beginCell(std::span<const Attr> attrs);
     void beginCell(const std::string_view* r, const std::string_view* s, const std::string_view* t);
     void endCell(std::string_view value);
+    // The steps of endCell: a formula shown as its text (false for a follower
+    // of a shared formula, which reads its value), then the value by type.
+    bool storeFormulaSource(Cell& cell);
+    void readValue(Cell& cell, std::string_view value);
+    void readSharedText(Cell& cell, std::string_view value);
+    void setText(Cell& cell, std::string_view text, bool decode);
+    void readBool(Cell& cell, std::string_view value);
+    void readIsoDate(Cell& cell, std::string_view value);
     void endText();
     void store(Cell& cell);
     uint32_t addText(std::string_view text);

@@ -107,7 +107,7 @@ public:
     const Cell& operator[](size_t i) const { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
     Cell& operator[](size_t i) { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
     void push_back(const Cell& c) {
-        if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(std::make_unique<Cell[]>(kBlockSize));
+        if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(std::make_unique_for_overwrite<Cell[]>(kBlockSize));
         blocks_.back()[size_ & (kBlockSize - 1)] = c;
         ++size_;
     }
