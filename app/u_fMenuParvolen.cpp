@@ -4,6 +4,7 @@
 #include "session/u_dmCon.h"
 #include "collections/u_fImportIncasariSameday.h"
 #include "session/u_frmLogin.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 #include <QApplication>
@@ -18,21 +19,14 @@ namespace {
 
 const QString kVersion = QStringLiteral("wParvolen v. 2025.09.29");
 
-QFont segoeUi(bool bold) {
-    QFont f(QStringLiteral("Segoe UI"), 9);
-    f.setStyleHint(QFont::SansSerif);
-    f.setBold(bold);
-    return f;
-}
+QFont segoeUi(bool bold) { return ui::designFont(QStringLiteral("Segoe UI"), 9, bold); }
 
 // The system's menu colour: what the platform paints menus with.
 QColor menuColour() { return QApplication::palette("QMenu").color(QPalette::Window); }
 
+// A raised panel in the menu colour.
 QFrame* panel(QWidget* parent, const char* name) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setLineWidth(1);
+    QFrame* p = ui::panel(parent, name, ui::Bevel::Raised);
     p->setAutoFillBackground(true);
     QPalette pal = p->palette();
     pal.setColor(QPalette::Window, menuColour());
@@ -53,14 +47,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int lef
     return l;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    return b;
-}
-
 constexpr int kDesignWidth = 408;
 constexpr int kDesignHeight = 278;
 
@@ -70,17 +56,14 @@ TfMenuParvolen::TfMenuParvolen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fMenuParvolen"));
     setWindowTitle(QStringLiteral("fMenuParvolen"));
     setFont(segoeUi(false));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));  // the button-face colour
-    setPalette(pal);
+    ui::useButtonFace(this);
     resize(kDesignWidth, kDesignHeight);
 
     PanelLogin = panel(this, "PanelLogin");
     PanelLogin->setFixedHeight(49);
     PanelLogin->resize(kDesignWidth, 49);
     Label1 = label(PanelLogin, "Label1", kVersion, 197, 0);
-    ButtonLogin = button(PanelLogin, "ButtonLogin", QStringLiteral("Login"), QRect(16, 8, 75, 30));
+    ButtonLogin = ui::button(PanelLogin, "ButtonLogin", QStringLiteral("Login"), QRect(16, 8, 75, 30));
 
     PanelMenu = panel(this, "PanelMenu");
     PanelMenu->resize(kDesignWidth, kDesignHeight - 49);
@@ -92,7 +75,7 @@ TfMenuParvolen::TfMenuParvolen(QWidget* parent) : QWidget(parent) {
     LabelDataBase->setFixedHeight(LabelDataBase->heightForWidth(LabelDataBase->width()));
     LabelUser = label(PanelMenu, "LabelUser", QStringLiteral("LabelUser"), 6, 23);
     ButtonImportSameday =
-        button(PanelMenu, "ButtonImportSameday", QStringLiteral("Import Sameday"), QRect(16, 56, 129, 25));
+        ui::button(PanelMenu, "ButtonImportSameday", QStringLiteral("Import Sameday"), QRect(16, 56, 129, 25));
 
     // The version labels keep their distance from the right edge.
     ui::anchorTopRight(Label1, kDesignWidth);

@@ -1,11 +1,12 @@
 #include "collections/u_fImportIncasariSameday.h"
 
-#include "collections/report/collections_upload.h"
+#include "collections/log_statement.h"
+#include "collections/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
-#include "regional/regional.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
 
@@ -21,7 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,118 +44,7 @@ constexpr QRect kSpreadSheetPlace(8, 39, 1218, 226);
 
 [[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
 
-// The log view's statement, line for line.
-std::string logStatement() {
-    static constexpr const char* lines[] = {
-        "select log_sameday_incasari.*,",
-        "",
-        "       ch.data_doc as data_ch,",
-        "       ch.tip_doc  as tip_ch,",
-        "       ch.nr_doc   as nr_ch,",
-        "       ch.val_mon  as val_mon_ch,",
-        "       ch.moneda   as moneda_ch,",
-        "       ch.partener,",
-        "",
-        "       doc_fin.data_doc_com as data_fact,",
-        "       doc_fin.tip_doc_com  as tip_fact,",
-        "       doc_fin.nr_doc_com   as nr_fact",
-        "",
-        "from log_sameday_incasari left outer join doc as ch on log_sameday_incasari.data_awb = ch.data_doc",
-        "                                                   and ch.tip_doc = 'Ch_INC'",
-        "                                                   and right(log_sameday_incasari.awb, 15) = ch.nr_doc",
-        "                          left outer join (",
-        "                                           select distinct on (data_doc_fin,",
-        "                                                               tip_doc_fin,",
-        "                                                               nr_doc_fin",
-        "                                                              )",
-        "                                                  data_doc_fin,",
-        "                                                  tip_doc_fin,",
-        "                                                  nr_doc_fin,",
-        "                                                  data_doc_com,",
-        "                                                  tip_doc_com,",
-        "                                                  nr_doc_com",
-        "                                           from doc_fin",
-        "                                           order by data_doc_fin,",
-        "                                                    tip_doc_fin,",
-        "                                                    nr_doc_fin,",
-        "                                                    data_repartizare desc,",
-        "                                                    data_doc_com desc,",
-        "                                                    tip_doc_com,",
-        "                                                    nr_doc_com desc",
-        "                                          ) as doc_fin on ch.data_doc = doc_fin.data_doc_fin",
-        "                                                      and ch.tip_doc  = doc_fin.tip_doc_fin",
-        "                                                      and ch.nr_doc   = doc_fin.nr_doc_fin",
-        "where log_sameday_incasari.data_awb between :pDataIncep and current_date",
-        "order by data_awb,",
-        "         awb",
-        ";",
-    };
-    std::string sql;
-    bool first = true;
-    for (const char* line : lines) {
-        if (!first) sql += '\n';
-        sql += line;
-        first = false;
-    }
-    return sql;
-}
-
-// The log record's declared columns, in the order of the result.
-std::vector<db::FieldDef> logColumns() {
-    using db::FieldKind;
-    constexpr bool req = true;
-    constexpr bool ro = true;
-    return {
-        {"data_log", FieldKind::DateTime, 0, req, false},
-        {"awb", FieldKind::Text, 0, false, false},
-        {"nume_destinatar", FieldKind::Text, 0, false, false},
-        {"judet_destinatar", FieldKind::Text, 0, false, false},
-        {"oras_destinatar", FieldKind::Text, 0, false, false},
-        {"adresa_destinatar", FieldKind::Text, 0, false, false},
-        {"adresa_ridicare", FieldKind::Text, 0, false, false},
-        {"referinta_client", FieldKind::Text, 0, false, false},
-        {"suma_ramburs", FieldKind::Double, 0, false, false},
-        {"data_awb", FieldKind::Date, 0, false, false},
-        {"data_colectare_ramburs", FieldKind::Date, 0, false, false},
-        {"numar_colete_livrate", FieldKind::Text, 0, false, false},
-        {"nume_fisier", FieldKind::Text, 0, false, false},
-        {"err_ins_vek", FieldKind::Text, 0, false, false},
-        {"data_ch", FieldKind::Date, 0, req, ro},
-        {"tip_ch", FieldKind::Text, 7, req, ro},
-        {"nr_ch", FieldKind::Text, 15, req, ro},
-        {"val_mon_ch", FieldKind::Double, 0, false, ro},
-        {"moneda_ch", FieldKind::Text, 3, req, ro},
-        {"partener", FieldKind::Text, 100, false, ro},
-        {"data_fact", FieldKind::Date, 0, false, ro},
-        {"tip_fact", FieldKind::Text, 7, false, ro},
-        {"nr_fact", FieldKind::Text, 15, false, ro},
-    };
-}
-
-QFont segoeUi(int points, bool bold = false) {
-    QFont f(QStringLiteral("Segoe UI"), points);
-    // Where Segoe UI is missing, a face of about its widths before the
-    // platform's default sans serif, so that the captions fit their places.
-    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Selawik"), QStringLiteral("Arial"),
-                   QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setBold(bold);
-    return f;
-}
-
-QFrame* panel(QWidget* parent, const char* name) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setFrameStyle(QFrame::NoFrame);  // no bevel
-    return p;
-}
-
-// A label keeps its designed place and grows, right and down, when its
-// caption needs more room in the font at hand.
-void fitCaption(QLabel* label) {
-    const QSize need = label->sizeHint();
-    label->resize(std::max(label->width(), need.width()), std::max(label->height(), need.height()));
-}
+QFont segoeUi(int points, bool bold = false) { return ui::designFont(QStringLiteral("Segoe UI"), points, bold); }
 
 // User input: what a busy window does not take.
 bool isInputEvent(QEvent::Type type) {
@@ -191,62 +81,95 @@ std::chrono::year_month_day toYmd(QDate d) {
                                        std::chrono::day{static_cast<unsigned>(d.day())}};
 }
 
+// The take-over's view of the window: the file dialog, the spreadsheet on the
+// inspection panel, the information box and the busy hold.
+class TakeoverScreen : public collections::TakeoverScreen {
+public:
+    explicit TakeoverScreen(TfImportIncasariSameday& w) : w_(w) {}
+
+    std::optional<std::string> chooseFile() override {
+        const std::optional<QString> chosen = ui::chooseOpenFile(&w_);
+        if (!chosen) return std::nullopt;
+        return chosen->toStdString();
+    }
+    void clearWorkbook() override { w_.dxSpreadSheet1->clear(); }
+    const xlsx::Workbook& showWorkbook(std::unique_ptr<xlsx::Workbook> workbook) override {
+        w_.dxSpreadSheet1->setWorkbook(std::move(workbook));
+        return *w_.dxSpreadSheet1->workbook();
+    }
+    const xlsx::Sheet& showSheet(size_t index) override {
+        w_.dxSpreadSheet1->setActiveSheet(index);
+        return *w_.dxSpreadSheet1->activeSheetPtr();
+    }
+    void showInspection() override { w_.Panel1->show(); }
+    void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
+    void busy(bool on) override {
+        if (on)
+            holds_.push_back(std::make_unique<TfImportIncasariSameday::BusyHold>(w_));
+        else
+            holds_.pop_back();
+    }
+
+private:
+    TfImportIncasariSameday& w_;
+    std::vector<std::unique_ptr<TfImportIncasariSameday::BusyHold>> holds_;
+};
+
 }  // namespace
 
 TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     : QWidget(parent, Qt::Window),
       dm_(dm),
-      dsLogSamedayIncasari("dsLogSamedayIncasari", dm.conVek, logStatement(), logColumns(),
-                           {"data_awb; awb;"}),
+      dsLogSamedayIncasari("dsLogSamedayIncasari", dm.conVek, collections::logStatement(),
+                           collections::logColumns(), {collections::logKeyFields}),
       dsouLogSamedayIncasari(&dsLogSamedayIncasari),
       o_sameday_log_ins("o_sameday_log_ins", dm.conVek,
                         "SELECT * FROM o_sameday_log_ins(:pjsonincasramburs)"),
       o_generare_incasare_awb_sameday("o_generare_incasare_awb_sameday", dm.conVek,
                                       "SELECT * FROM o_generare_incasare_awb_sameday(:pemitent, :pawb, :pdataawb)"),
       clock_([] { return QDate::currentDate(); }) {
+    declareParameters();
+    designWindow();
+    createLogPanel();
+    createInspectionPanel();
+    layOutPanels();
+    connectHandlers();
+}
+
+void TfImportIncasariSameday::declareParameters() {
     dsLogSamedayIncasari.params().setKind("pDataIncep", db::ParamKind::Date);
     o_sameday_log_ins.params().setKind("pjsonincasramburs", db::ParamKind::Text);
     o_generare_incasare_awb_sameday.params().setKind("pemitent", db::ParamKind::Text);
     o_generare_incasare_awb_sameday.params().setKind("pawb", db::ParamKind::Text);
     o_generare_incasare_awb_sameday.params().setKind("pdataawb", db::ParamKind::Date);
+}
 
+void TfImportIncasariSameday::designWindow() {
     setObjectName(QStringLiteral("fImportIncasariSameday"));
     setWindowTitle(QStringLiteral("fImportIncasariSameday"));
     setFont(segoeUi(9));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));  // the button-face colour
-    setPalette(pal);
+    ui::useButtonFace(this);
     resize(scaled(kClientWidth), scaled(kClientHeight));
     // Closing hides the window; the program does not end with it.
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
+}
 
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
-    };
-    auto button = [&](QWidget* parentWidget, const char* name, const QString& caption, QRect r) {
-        auto* b = new QPushButton(caption, parentWidget);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        place(b, r.left(), r.top(), r.width(), r.height());
-        return b;
-    };
-
-    // Panel2: the log view and its buttons.
-    Panel2 = panel(this, "Panel2");
+// Panel2: the log view and its buttons, in the tab order (the order of
+// creation): the take-over, the postings, the search (date, then "Cauta"),
+// the grid.
+void TfImportIncasariSameday::createLogPanel() {
+    Panel2 = ui::panel(this, "Panel2");
     Panel2->resize(scaled(kClientWidth), scaled(kPanel2DesignHeight));
 
     Label3 = new QLabel(QStringLiteral("Incasari AWB Sameday (din fisiere Excel)"), Panel2);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(segoeUi(12, true));
-    {
-        QPalette red = Label3->palette();
-        red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-        Label3->setPalette(red);
-    }
-    place(Label3, 8, 4, 309, 21);
-    fitCaption(Label3);
+    QPalette red = Label3->palette();
+    red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    Label3->setPalette(red);
+    place(Label3, QRect(8, 4, 309, 21));
+    ui::fitCaption(Label3);
 
     ButtonAlegeFisier = button(Panel2, "ButtonAlegeFisier", QStringLiteral("Preluare fisier Excel cu incasari"),
                                QRect(428, 8, 201, 25));
@@ -259,45 +182,56 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     ButtonOpreste->hide();
     LabelProgres = new QLabel(Panel2);
     LabelProgres->setObjectName(QStringLiteral("LabelProgres"));
-    place(LabelProgres, 774, 50, 444, 17);
+    place(LabelProgres, QRect(774, 50, 444, 17));
     LabelProgres->hide();
 
+    createSearchGroup();
+    createLogGrid();
+}
+
+void TfImportIncasariSameday::createSearchGroup() {
     GroupBox1 = new QGroupBox(QStringLiteral("Vizualizare incasari AWB"), Panel2);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    place(GroupBox1, 8, 31, 309, 45);
+    place(GroupBox1, QRect(8, 31, 309, 45));
     Label7 = new QLabel(QStringLiteral("Incepand cu data awb"), GroupBox1);
     Label7->setObjectName(QStringLiteral("Label7"));
-    place(Label7, 7, 19, 116, 15);
-    fitCaption(Label7);
+    place(Label7, QRect(7, 19, 116, 15));
+    ui::fitCaption(Label7);
     cxDateEditDataIncep = new dateedit::DateEdit(GroupBox1);
     cxDateEditDataIncep->setObjectName(QStringLiteral("cxDateEditDataIncep"));
-    place(cxDateEditDataIncep, 127, 16, 89, 23);
+    place(cxDateEditDataIncep, QRect(127, 16, 89, 23));
     ButtonCauta = button(GroupBox1, "ButtonCauta", QStringLiteral("Cauta"), QRect(222, 15, 75, 25));
+}
 
+void TfImportIncasariSameday::createLogGrid() {
     cxGrid1 = new grid::DataGrid(Panel2);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1DBTableView1 = cxGrid1;
-    place(cxGrid1, kGridPlace.left(), kGridPlace.top(), kGridPlace.width(), kGridPlace.height());
+    place(cxGrid1, kGridPlace);
     createGridColumns();
-    cxGrid1DBTableView1->setGridStyleSheet(dm.cxStyleRepository1.GridTableViewStyleSheetDevExpress);
+    cxGrid1DBTableView1->setGridStyleSheet(dm_.cxStyleRepository1.GridTableViewStyleSheetDevExpress);
     cxGrid1DBTableView1->setFooterSums({QStringLiteral("suma_ramburs"), QStringLiteral("val_mon_ch")});
     cxGrid1DBTableView1->setQuery(dsouLogSamedayIncasari);
+}
 
-    // Panel1: the inspection panel of the take-over, at the bottom.
-    Panel1 = panel(this, "Panel1");
+// Panel1: the inspection panel of the take-over, at the bottom, hidden at
+// start. Tab order: "Clear", the spreadsheet, "Inchide".
+void TfImportIncasariSameday::createInspectionPanel() {
+    Panel1 = ui::panel(this, "Panel1");
     Panel1->resize(scaled(kClientWidth), scaled(kPanel1Height));
     Panel1->setFixedHeight(scaled(kPanel1Height));
     Button1 = button(Panel1, "Button1", QStringLiteral("Clear"), QRect(105, 6, 75, 25));
     dxSpreadSheet1 = new spreadsheet::SpreadsheetView(Panel1);
     dxSpreadSheet1->setObjectName(QStringLiteral("dxSpreadSheet1"));
-    place(dxSpreadSheet1, kSpreadSheetPlace.left(), kSpreadSheetPlace.top(), kSpreadSheetPlace.width(),
-          kSpreadSheetPlace.height());
+    place(dxSpreadSheet1, kSpreadSheetPlace);
     ButtonInchide = button(Panel1, "ButtonInchide", QStringLiteral("Inchide"), QRect(8, 6, 75, 25));
     dxSpreadSheet1->setFocusProxy(dxSpreadSheet1->tableView());
     Panel1->hide();
+}
 
-    // Panel1 along the bottom; Panel2 takes the rest (all of it while Panel1
-    // is hidden). The grid and the spreadsheet grow with their panels.
+// Panel1 along the bottom; Panel2 takes the rest (all of it while Panel1 is
+// hidden). The grid and the spreadsheet grow with their panels.
+void TfImportIncasariSameday::layOutPanels() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -305,11 +239,9 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     layout->addWidget(Panel1);
     Panel2->installEventFilter(this);
     Panel1->installEventFilter(this);
+}
 
-    // The tab order is the order of creation: in Panel2 the take-over, the
-    // postings, the search (date, then "Cauta"), the grid; in Panel1 "Clear",
-    // the spreadsheet, "Inchide".
-
+void TfImportIncasariSameday::connectHandlers() {
     connect(ButtonCauta, &QPushButton::clicked, this, ui::handler([this] { ButtonCautaClick(); }));
     connect(ButtonAlegeFisier, &QPushButton::clicked, this, ui::handler([this] { ButtonAlegeFisierClick(); }));
     connect(ButtonInchide, &QPushButton::clicked, this, ui::handler([this] { ButtonInchideClick(); }));
@@ -333,6 +265,16 @@ void TfImportIncasariSameday::setClock(Clock clock) {
 
 int TfImportIncasariSameday::scaled(int designPixels) const {
     return qRound(designPixels * logicalDpiX() / 96.0);
+}
+
+void TfImportIncasariSameday::place(QWidget* w, QRect design) const {
+    w->setGeometry(scaled(design.x()), scaled(design.y()), scaled(design.width()), scaled(design.height()));
+}
+
+QPushButton* TfImportIncasariSameday::button(QWidget* parentWidget, const char* name, const QString& caption,
+                                             QRect design) const {
+    return ui::button(parentWidget, name, caption,
+                      QRect(scaled(design.x()), scaled(design.y()), scaled(design.width()), scaled(design.height())));
 }
 
 void TfImportIncasariSameday::createGridColumns() {
@@ -443,62 +385,12 @@ void TfImportIncasariSameday::ButtonCautaClick() {
     if (!start.isValid()) fail("Alegeti data de inceput a cautarii");
     dsLogSamedayIncasari.paramByName("pDataIncep").setDate(toYmd(start));
     BusyHold busy(*this);
-    if (dsLogSamedayIncasari.active())
-        dsLogSamedayIncasari.refresh();
-    else
-        dsLogSamedayIncasari.open();
+    dsLogSamedayIncasari.openOrRefresh();
 }
 
 void TfImportIncasariSameday::ButtonAlegeFisierClick() {
-    // 1. The log must be open: the take-over ends by refreshing it.
-    if (!dsLogSamedayIncasari.active()) fail("Apasati butonul \"Cauta\"");
-
-    // 2. The file.
-    const std::optional<QString> chosen = ui::chooseOpenFile(this);
-    if (!chosen) fail("Nu s-a ales nici un fisier...");
-    const std::string path = chosen->toStdString();
-
-    // 3. Only .xlsx, in any case.
-    report::checkExtension(path);
-
-    // 4. The previous workbook goes.
-    dxSpreadSheet1->clear();
-
-    // 5, 6. Load, and show the courier's sheet (the second one). Failures
-    // here are shown with their own messages.
-    const xlsx::Sheet* sheet = nullptr;
-    {
-        BusyHold busy(*this);
-        dxSpreadSheet1->setWorkbook(xlsx::Workbook::load(path));
-        report::courierSheet(*dxSpreadSheet1->workbook());
-        dxSpreadSheet1->setActiveSheet(report::courierSheetIndex);
-        sheet = dxSpreadSheet1->activeSheetPtr();
-    }
-
-    // 7-12. Header check, upload text and the logging call: a failure shows
-    // the inspection panel and is reported as "Err - " and its message.
-    try {
-        BusyHold busy(*this);
-        std::string upload = report::collectionsUpload(*sheet, path, regional::current());
-        o_sameday_log_ins.paramByName("pJsonIncasRamburs").setText(std::move(upload));
-        o_sameday_log_ins.execute();
-    } catch (...) {
-        const QString failure = ui::innermostMessage(std::current_exception());
-        Panel1->show();
-        throw std::runtime_error(report::guardedMessage(failure.toStdString()));
-    }
-
-    // 13. The log shows the new rows.
-    {
-        BusyHold busy(*this);
-        if (dsLogSamedayIncasari.active())
-            dsLogSamedayIncasari.refresh();
-        else
-            dsLogSamedayIncasari.open();
-    }
-
-    // 14.
-    ui::showInfo(QStringLiteral("Fisierul Excel a fost preluat."));
+    TakeoverScreen screen(*this);
+    collections::Takeover(dsLogSamedayIncasari, o_sameday_log_ins, screen).run();
 }
 
 void TfImportIncasariSameday::ButtonInchideClick() { Panel1->hide(); }

@@ -18,6 +18,7 @@
 #include "db/db.h"
 
 #include <QDate>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -137,7 +138,20 @@ protected:
 private:
     // Design sizes are for 96 dpi; this gives them for the display.
     int scaled(int designPixels) const;
+    // Places a control, or makes a button, at its design place (96 dpi).
+    void place(QWidget* w, QRect design) const;
+    QPushButton* button(QWidget* parentWidget, const char* name, const QString& caption, QRect design) const;
+
+    // The design, part by part, in the order of creation.
+    void declareParameters();
+    void designWindow();
+    void createLogPanel();
+    void createSearchGroup();
+    void createLogGrid();
     void createGridColumns();
+    void createInspectionPanel();
+    void layOutPanels();
+    void connectHandlers();
 
     Clock clock_;
     int busyDepth_ = 0;

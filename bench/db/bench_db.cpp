@@ -21,30 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "collections/log_statement.h"
 #include "db/db.h"
 #include "site/site.h"
-#include "../../tests/support/log_statement.h"
 #include "support/testdb.h"
 
 namespace {
 
-const char* const kLogQuery = testdb::kLogStatement;
+const std::string& kLogQuery = collections::logStatement();
 
-std::vector<db::FieldDef> logFields() {
-    using K = db::FieldKind;
-    return {{"data_log", K::DateTime},         {"awb", K::LongText},
-            {"nume_destinatar", K::LongText},  {"judet_destinatar", K::LongText},
-            {"oras_destinatar", K::LongText},  {"adresa_destinatar", K::LongText},
-            {"adresa_ridicare", K::LongText},  {"referinta_client", K::LongText},
-            {"suma_ramburs", K::Double},       {"data_awb", K::Date},
-            {"data_colectare_ramburs", K::Date}, {"numar_colete_livrate", K::LongText},
-            {"nume_fisier", K::LongText},      {"err_ins_vek", K::LongText},
-            {"data_ch", K::Date},              {"tip_ch", K::Text, 7},
-            {"nr_ch", K::Text, 15},            {"val_mon_ch", K::Double},
-            {"moneda_ch", K::Text, 3},         {"partener", K::Text, 100},
-            {"data_fact", K::Date},            {"tip_fact", K::Text, 7},
-            {"nr_fact", K::Text, 15}};
-}
+std::vector<db::FieldDef> logFields() { return collections::logColumns(); }
 
 void createData(const std::string& dbname, long rows) {
     testdb::Connection su(testdb::superuser(dbname));

@@ -57,6 +57,7 @@
 #include "site/site.h"
 #include "support/testdb.h"
 #include "session/u_dmCon.h"
+#include "collections/log_statement.h"
 #include "collections/u_fImportIncasariSameday.h"
 #include "ui/ui.h"
 
@@ -264,13 +265,7 @@ int main(int argc, char** argv) {
         // psql reading the log query from the same start date, beside the
         // window's refresh.
         const std::string logScript = tmp.filePath(QStringLiteral("log.sql")).toStdString();
-        {
-            std::string sql = q.sql();
-            const std::string param = ":pDataIncep";
-            sql.replace(sql.find(param), param.size(), "'" + startText + "'::date");
-            std::ofstream s(logScript);
-            s << sql << "\n";
-        }
+        std::ofstream(logScript) << collections::logStatementWithStart("'" + startText + "'::date") << "\n";
         const std::string psqlLog = psqlAccount + windowDb.name() + " -f " + shellQuote(logScript) + " >/dev/null";
 
         PaintCounter paints;
@@ -410,7 +405,7 @@ int main(int argc, char** argv) {
                     msPer(bw.seconds, n).c_str(), bw.connections, bw.cpu);
         std::printf("  %-56s %8.3f %9s %11ld %11.3f\n", "(b) psql -f: the function called over one connection",
                     bp.seconds, msPer(bp.seconds, n).c_str(), bp.connections, bp.cpu);
-        std::printf("  %-56s %8.2f  (target <= 1.3: %s)\n", "(a) / (b)", ratio, ratio <= 1.3 ? "met" : "MISSED");
+        std::printf("  %-56s %8.2f  (target <= 1.15: %s)\n", "(a) / (b)", ratio, ratio <= 1.15 ? "met" : "MISSED");
         std::printf("\n  every run, s:  window");
         for (const Timing& t : windowRuns) std::printf(" %.3f", t.seconds);
         std::printf("   psql");

@@ -13,7 +13,7 @@
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "window_fixture.h"
-#include "../support/log_statement.h"
+#include "collections/log_statement.h"
 
 using coltest::Fixture;
 using coltest::insertAllocation;
@@ -345,8 +345,9 @@ void TestCollectionsWindow::logQueryDesign() {
     auto& q = f_->window->dsLogSamedayIncasari;
     QCOMPARE(q.name(), std::string("dsLogSamedayIncasari"));
     QCOMPARE(&q.connection(), &f_->dm.conVek);
-    const std::string expected = testdb::kLogStatement;
-    QCOMPARE(q.sql(), expected);
+    // The one log statement (what it returns: tests/dbfunctions/tst_log_view
+    // and the searches below).
+    QCOMPARE(q.sql(), collections::logStatement());
     QCOMPARE(q.keyFields(), std::vector<std::string>({"data_awb", "awb"}));
     QCOMPARE(q.params().size(), size_t{1});
     QCOMPARE(q.params()[0].name(), std::string("pDataIncep"));

@@ -3,10 +3,16 @@
 // database gives the log view.
 #pragma once
 
-#include "../support/log_statement.h"
+#include "collections/log_statement.h"
+
+#include <string>
 
 namespace dbf {
 
-inline const char* const kLogViewSql = testdb::logStatementPositional().c_str();
+inline const std::string& logViewSql() {
+    static const std::string sql = collections::logStatementWithStart("$1");
+    return sql;
+}
+inline const char* const kLogViewSql = logViewSql().c_str();
 
 }  // namespace dbf

@@ -11,44 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "collections/log_statement.h"
 #include "grid/data_grid.h"
 #include "db/db.h"
 #include "grid/grid_style.h"
 #include "site/site.h"
-#include "../support/log_statement.h"
 #include "support/testdb.h"
 
 namespace gridtest {
 
-// The log statement of the collections window, line for line.
-inline const char* const kLogStatement = testdb::kLogStatement;
+// The log statement of the collections window and its declared columns.
+inline const char* const kLogStatement = collections::logStatement().c_str();
 
-inline std::vector<db::FieldDef> logFields() {
-    using K = db::FieldKind;
-    return {{"data_log", K::DateTime, 0, true},
-            {"awb", K::LongText},
-            {"nume_destinatar", K::LongText},
-            {"judet_destinatar", K::LongText},
-            {"oras_destinatar", K::LongText},
-            {"adresa_destinatar", K::LongText},
-            {"adresa_ridicare", K::LongText},
-            {"referinta_client", K::LongText},
-            {"suma_ramburs", K::Double},
-            {"data_awb", K::Date},
-            {"data_colectare_ramburs", K::Date},
-            {"numar_colete_livrate", K::LongText},
-            {"nume_fisier", K::LongText},
-            {"err_ins_vek", K::LongText},
-            {"data_ch", K::Date, 0, true, true},
-            {"tip_ch", K::Text, 7, true, true},
-            {"nr_ch", K::Text, 15, true, true},
-            {"val_mon_ch", K::Double, 0, false, true},
-            {"moneda_ch", K::Text, 3, true, true},
-            {"partener", K::Text, 100, false, true},
-            {"data_fact", K::Date, 0, false, true},
-            {"tip_fact", K::Text, 7, false, true},
-            {"nr_fact", K::Text, 15, false, true}};
-}
+inline std::vector<db::FieldDef> logFields() { return collections::logColumns(); }
 
 // The collections grid's columns: field, header ("" shows the field), width.
 struct ColumnSpec {

@@ -162,7 +162,11 @@ public:
     void connect();
     void disconnect();    // no-op when not connected
     // How many times a server connection was made (tests and benchmarks).
+    // A server session is known by it: the count changes whenever the
+    // connection is made again.
     long connectCount() const { return connectCount_; }
+    // How many Uses hold the connection now.
+    int useCount() const { return uses_; }
 
     // Holds the server for as long as it lives: connects if needed, and in
     // disconnected mode the connection is released when the last Use ends.
@@ -320,6 +324,8 @@ public:
     // NULL equal to NULL), else the first row. A failed refresh leaves the
     // query open with the rows it had. Throws db::Error on a closed query.
     void refresh();
+    // refresh() when the query is open, else open().
+    void openOrRefresh();
     bool active() const { return active_; }
 
     size_t recordCount() const { return rows_; }
@@ -386,8 +392,13 @@ public:
     Connection& connection() const { return connection_; }
     // Runs the statement with the parameters bound now under a Connection::Use.
     // Throws db::Error with the server's text (and SQLSTATE) when it fails; the
-    // previous result is gone either way.
+    // previous result is gone either way. While an outer Use holds the
+    // connection (a posting run), the statement is prepared on the server at
+    // its first execution in that server session and executed by name
+    // afterwards; a connection made again starts over.
     void execute();
+    // Preparations made on the server (tests and benchmarks).
+    long prepareCount() const { return prepareCount_; }
     void closeResult();
     bool hasResult() const;
     size_t resultRows() const;      // 0 without a result
@@ -404,6 +415,14 @@ private:
     Params params_;
     struct Result;
     std::unique_ptr<Result> result_;
+    // The prepared statement: its name, the server session it lives in (the
+    // connection's connectCount, 0 for none) and the parameter types it was
+    // prepared with.
+    bool prepared(PGconn* pg, const std::vector<unsigned int>& types);
+    std::string preparedName_;
+    long preparedSession_ = 0;
+    std::vector<unsigned int> preparedTypes_;
+    long prepareCount_ = 0;
 };
 
 }  // namespace db

@@ -446,6 +446,13 @@ void Query::refresh() {
     notify(Event::Refreshed);
 }
 
+void Query::openOrRefresh() {
+    if (active_)
+        refresh();
+    else
+        open();
+}
+
 void Query::setRecNo(long row) {
     if (rows_ == 0) return;
     const long last = static_cast<long>(rows_) - 1;

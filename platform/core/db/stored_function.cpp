@@ -3,18 +3,33 @@
 #include "db/db.h"
 #include "db/internal/db_internal.h"
 
+#include <atomic>
+#include <string>
+
 namespace db {
 
 struct StoredFunction::Result {
     detail::ResultPtr res;
 };
 
+namespace {
+
+// Prepared statements are named per object, so that two functions of the
+// same name on one connection never meet.
+std::string nextPreparedName() {
+    static std::atomic<unsigned long> serial{0};
+    return "wpv_stmt_" + std::to_string(++serial);
+}
+
+}  // namespace
+
 StoredFunction::StoredFunction(std::string name, Connection& connection, std::string sql)
     : name_(std::move(name)),
       connection_(connection),
       sql_(std::move(sql)),
       translated_(translateNamedParameters(sql_)),
-      params_(translated_.names) {}
+      params_(translated_.names),
+      preparedName_(nextPreparedName()) {}
 
 StoredFunction::~StoredFunction() = default;
 
@@ -23,12 +38,37 @@ void StoredFunction::execute() {
     Connection::Use use(connection_);
     PGconn* pg = use.native();
     const detail::BoundParams bound(params_);
-    detail::ResultPtr res(PQexecParams(pg, translated_.sql.c_str(), bound.count(), bound.types.data(),
-                                       bound.values.data(), nullptr, nullptr, 0));
+    detail::ResultPtr res(prepared(pg, bound.types)
+                              ? PQexecPrepared(pg, preparedName_.c_str(), bound.count(), bound.values.data(),
+                                               nullptr, nullptr, 0)
+                              : PQexecParams(pg, translated_.sql.c_str(), bound.count(), bound.types.data(),
+                                             bound.values.data(), nullptr, nullptr, 0));
     if (!res) throw Error(detail::connectionMessage(pg));
     const ExecStatusType status = PQresultStatus(res.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) detail::throwResultError(res.get(), pg);
     result_ = std::make_unique<Result>(Result{std::move(res)});
+}
+
+// Whether the statement runs prepared: only while an outer Use holds the
+// connection (one statement per Use would pay a round trip more for nothing).
+// Prepares it when this server session has not seen it, or saw other types.
+bool StoredFunction::prepared(PGconn* pg, const std::vector<unsigned int>& types) {
+    if (connection_.useCount() < 2) return false;
+    const long session = connection_.connectCount();
+    if (preparedSession_ == session && preparedTypes_ == types) return true;
+    if (preparedSession_ == session) {
+        // Same session, other types: the old statement goes first.
+        detail::ResultPtr gone(PQexec(pg, ("DEALLOCATE " + preparedName_).c_str()));
+    }
+    preparedSession_ = 0;
+    detail::ResultPtr res(PQprepare(pg, preparedName_.c_str(), translated_.sql.c_str(),
+                                    static_cast<int>(types.size()), types.data()));
+    if (!res) throw Error(detail::connectionMessage(pg));
+    if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) detail::throwResultError(res.get(), pg);
+    preparedSession_ = session;
+    preparedTypes_ = types;
+    ++prepareCount_;
+    return true;
 }
 
 void StoredFunction::closeResult() {

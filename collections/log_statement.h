@@ -1,0 +1,28 @@
+// The collections log as the log view reads it: the statement (the log joined
+// with each collection's receipt and the receipt's latest allocation) and its
+// 23 declared columns. One place for the window, the tests and the
+// benchmarks. Plain C++.
+#pragma once
+
+#include "db/db.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace collections {
+
+// The statement, line for line, with one parameter, :pDataIncep (a date).
+const std::string& logStatement();
+// The same statement with :pDataIncep written as startExpression: "$1" for
+// libpq, "date '2024-01-01'" for psql.
+std::string logStatementWithStart(std::string_view startExpression);
+// The log record's declared columns, in the order of the result.
+std::vector<db::FieldDef> logColumns();
+// The key fields by which a refresh finds the current row again.
+inline constexpr const char* logKeyFields = "data_awb; awb;";
+// What the take-over and the posting of all say while the log query has not
+// been opened by a search.
+inline constexpr const char* kSearchFirst = "Apasati butonul \"Cauta\"";
+
+}  // namespace collections

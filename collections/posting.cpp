@@ -1,0 +1,106 @@
+// The log is read where the run needs it and nowhere else: a single posting
+// refreshes after its call; a walk refreshes once before (its tests of nr_ch
+// read that data) and once after, never between postings. One statement per
+// collection posted; during a walk the connection is held, so the postings
+// share one server session and the posting statement is prepared once.
+#include "collections/posting.h"
+
+#include "error/error.h"
+#include "regional/regional.h"
+
+#include <chrono>
+
+namespace collections {
+
+namespace {
+
+std::chrono::year_month_day dateField(const db::Query& q, std::string_view field) {
+    const auto days = q.column(field).date(static_cast<size_t>(q.recNo()));
+    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{days}}};
+}
+
+class Busy {
+public:
+    explicit Busy(PostingSink& sink) : sink_(sink) { sink_.busy(true); }
+    ~Busy() { sink_.busy(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    PostingSink& sink_;
+};
+
+class Walk {
+public:
+    explicit Walk(PostingSink& sink) : sink_(sink) { sink_.walkBegins(); }
+    ~Walk() { sink_.walkEnds(); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    PostingSink& sink_;
+};
+
+}  // namespace
+
+Posting::Posting(db::Query& log, db::StoredFunction& post, std::string user, PostingSink& sink)
+    : log_(log), post_(post), user_(std::move(user)), sink_(sink) {}
+
+// Binds the three parameters from the current record and executes.
+void Posting::execute() {
+    post_.paramByName("pEmitent").setText(user_);
+    post_.paramByName("pAwb").setText(log_.asString("awb"));
+    if (log_.isNull("data_awb"))
+        post_.paramByName("pDataAwb").setNull();
+    else
+        post_.paramByName("pDataAwb").setDate(dateField(log_, "data_awb"));
+    post_.execute();
+}
+
+void Posting::refresh() {
+    Busy busy(sink_);
+    log_.refresh();
+}
+
+void Posting::postCurrent() {
+    if (!log_.active() || log_.isEmpty() || log_.recNo() < 0) throw wpv::Error(kNoRecords);
+    if (!log_.isNull("nr_ch")) {
+        std::string dataCh;
+        if (!log_.isNull("data_ch")) dataCh = regional::formatDate(dateField(log_, "data_ch"), regional::current());
+        throw wpv::Error(kAlreadyImported + dataCh + ", NrCh=" + log_.asString("nr_ch"));
+    }
+    Busy busy(sink_);
+    execute();
+    log_.refresh();
+}
+
+WalkResult Posting::postAll(ShownRows& rows) {
+    if (!log_.active()) throw wpv::Error(kSearchFirst);
+    db::Connection::Use hold(post_.connection());
+    refresh();
+    if (log_.isEmpty()) throw wpv::Error(kNoRecordsAll);
+
+    WalkResult result;
+    {
+        Walk walk(sink_);
+        rows.focusFirst();
+        result.rows = rows.count();
+        sink_.posted(0, result.rows, 0);
+        for (; result.walked < result.rows; ++result.walked) {
+            if (sink_.stopRequested()) {
+                result.stopped = true;
+                break;
+            }
+            if (log_.recNo() >= 0 && log_.isNull("nr_ch")) {
+                execute();
+                ++result.posted;
+                sink_.posted(result.walked + 1, result.rows, result.posted);
+            }
+            rows.focusNext();
+        }
+        refresh();
+    }
+    return result;
+}
+
+}  // namespace collections

@@ -1,0 +1,106 @@
+#include "collections/takeover.h"
+
+#include "collections/report/collections_upload.h"
+#include "error/error.h"
+#include "regional/regional.h"
+#include "xlsx/workbook.h"
+
+#include <exception>
+
+namespace collections {
+
+namespace {
+
+// The screen is busy for the life of one of these.
+class Busy {
+public:
+    explicit Busy(TakeoverScreen& screen) : screen_(screen) { screen_.busy(true); }
+    ~Busy() { screen_.busy(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TakeoverScreen& screen_;
+};
+
+// The message of the innermost exception with one, as the error display
+// finds it: nested exceptions are followed, empty messages passed over.
+std::string innermostMessage(const std::exception& e) {
+    std::string inner;
+    if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e)) {
+        if (const std::exception_ptr p = nested->nested_ptr()) {
+            try {
+                std::rethrow_exception(p);
+            } catch (const std::exception& ex) {
+                inner = innermostMessage(ex);
+            } catch (...) {
+            }
+        }
+    }
+    return inner.empty() ? std::string(e.what()) : inner;
+}
+
+}  // namespace
+
+Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen)
+    : log_(log), logIns_(logIns), screen_(screen) {}
+
+void Takeover::run() {
+    // 1. The log must be open: the take-over ends by refreshing it.
+    if (!log_.active()) throw wpv::Error(kSearchFirst);
+
+    // 2. The file.
+    const std::optional<std::string> chosen = screen_.chooseFile();
+    if (!chosen) throw wpv::Error(kNoFileChosen);
+    const std::string& path = *chosen;
+
+    // 3. Only .xlsx, in any case.
+    report::checkExtension(path);
+
+    // 4. The previous workbook goes.
+    screen_.clearWorkbook();
+
+    // 5-12.
+    upload(load(path), path);
+
+    // 13. The log shows the new rows.
+    {
+        Busy busy(screen_);
+        log_.openOrRefresh();
+    }
+
+    // 14.
+    screen_.inform(kTakenOver);
+}
+
+// 5, 6. Load, and show the courier's sheet (the second one). Failures here
+// are shown with their own messages.
+const xlsx::Sheet& Takeover::load(const std::string& path) {
+    Busy busy(screen_);
+    const xlsx::Workbook& workbook = screen_.showWorkbook(xlsx::Workbook::load(path));
+    report::courierSheet(workbook);
+    return screen_.showSheet(report::courierSheetIndex);
+}
+
+// 7-12. Header check, upload text and the logging call: a failure shows the
+// inspection panel and is reported as "Err - " and its message, its context
+// kept.
+void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path) {
+    try {
+        Busy busy(screen_);
+        std::string text = report::collectionsUpload(sheet, path, regional::current());
+        logIns_.paramByName("pJsonIncasRamburs").setText(std::move(text));
+        logIns_.execute();
+    } catch (const wpv::Error& e) {
+        screen_.showInspection();
+        throw wpv::Error(report::guardedMessage(innermostMessage(e)), e.context());
+    } catch (const std::exception& e) {
+        screen_.showInspection();
+        throw wpv::Error(report::guardedMessage(innermostMessage(e)));
+    } catch (...) {
+        screen_.showInspection();
+        throw wpv::Error(report::guardedMessage(""));
+    }
+}
+
+}  // namespace collections

@@ -1,0 +1,70 @@
+// The take-over of a courier report: the chosen workbook is loaded and shown,
+// its second sheet checked and turned into one JSON text, o_sameday_log_ins
+// records it, the log is read again and the user is told. Plain C++: what it
+// needs of the screen comes through TakeoverScreen, what it needs of the
+// database through the log query and the logging function it is given.
+#pragma once
+
+#include "collections/log_statement.h"
+#include "db/db.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace xlsx {
+class Sheet;
+class Workbook;
+}  // namespace xlsx
+
+namespace collections {
+
+// The messages of the take-over, as the user reads them.
+inline constexpr const char* kNoFileChosen = "Nu s-a ales nici un fisier...";
+inline constexpr const char* kTakenOver = "Fisierul Excel a fost preluat.";
+
+// What the take-over needs of the window.
+class TakeoverScreen {
+public:
+    virtual ~TakeoverScreen() = default;
+    // The open-file dialog: the chosen full path (UTF-8), or nothing when the
+    // user closed it without choosing.
+    virtual std::optional<std::string> chooseFile() = 0;
+    // The spreadsheet control shows no workbook any more.
+    virtual void clearWorkbook() = 0;
+    // The spreadsheet control takes the loaded workbook and shows it.
+    virtual const xlsx::Workbook& showWorkbook(std::unique_ptr<xlsx::Workbook> workbook) = 0;
+    // The sheet at index becomes the active one.
+    virtual const xlsx::Sheet& showSheet(size_t index) = 0;
+    // The inspection panel, shown when the header check or the upload fails.
+    virtual void showInspection() = 0;
+    // A modal information box; returns when the user has closed it.
+    virtual void inform(const std::string& text) = 0;
+    // A long step begins (true) or ends (false); steps do not nest here, but
+    // the screen may be busy already.
+    virtual void busy(bool on) = 0;
+};
+
+class Takeover {
+public:
+    // log: the log view's query; logIns: o_sameday_log_ins, parameter
+    // pjsonincasramburs.
+    Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen);
+
+    // The whole take-over. Throws wpv::Error (or a kind of it) with the
+    // message the user reads; a failure of the header check or of the upload
+    // reads "Err - " and the failure's message, keeps the failure's context
+    // and shows the inspection panel first.
+    void run();
+
+private:
+    const xlsx::Sheet& load(const std::string& path);
+    void upload(const xlsx::Sheet& sheet, const std::string& path);
+
+    db::Query& log_;
+    db::StoredFunction& logIns_;
+    TakeoverScreen& screen_;
+};
+
+}  // namespace collections

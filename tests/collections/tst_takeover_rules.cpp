@@ -1,0 +1,185 @@
+// The rules of the take-over without widgets: collections::Takeover against a
+// company database of its own, the screen a recorder of what the take-over
+// asks of it, in order. The window tests keep what only the window shows.
+#include "rules_fixture.h"
+
+#include "collections/report/collections_upload.h"
+#include "collections/takeover.h"
+#include "error/error.h"
+#include "xlsx/workbook.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
+
+// A pass-through wrapper, so that a test can put a failing one in its place.
+const char* const kWrapper = R"(
+create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer
+language plpgsql volatile security definer
+set search_path = pg_catalog, public, pg_temp
+as $$ begin return o_sameday_log_ins_real(pjsonincasramburs); end $$;
+grant execute on function o_sameday_log_ins(text) to vek;
+)";
+
+// Records, in order, what the take-over asks of the window.
+class RecordingScreen : public collections::TakeoverScreen {
+public:
+    std::optional<std::string> chooseFile() override {
+        trace << QStringLiteral("dialog");
+        return answer;
+    }
+    void clearWorkbook() override {
+        trace << QStringLiteral("clear");
+        workbook.reset();
+    }
+    const xlsx::Workbook& showWorkbook(std::unique_ptr<xlsx::Workbook> loaded) override {
+        trace << QStringLiteral("workbook");
+        workbook = std::move(loaded);
+        return *workbook;
+    }
+    const xlsx::Sheet& showSheet(size_t index) override {
+        trace << QStringLiteral("sheet %1").arg(index);
+        return workbook->sheet(index);
+    }
+    void showInspection() override { trace << QStringLiteral("inspection"); }
+    void inform(const std::string& text) override { trace << QStringLiteral("inform ") + QString::fromStdString(text); }
+    void busy(bool on) override {
+        depth += on ? 1 : -1;
+        trace << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
+    }
+
+    std::optional<std::string> answer;
+    QStringList trace;
+    std::unique_ptr<xlsx::Workbook> workbook;
+    int depth = 0;
+};
+
+}  // namespace
+
+class TestTakeoverRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        f_ = std::make_unique<rulestest::Fixture>("takeoverrules");
+        f_->su.exec("grant usage on schema public to vek;"
+                    "alter function o_sameday_log_ins(text) rename to o_sameday_log_ins_real;");
+    }
+    void init() {
+        f_->su.exec(kWrapper);
+        f_->su.exec("truncate log_sameday_incasari;"
+                    "insert into log_sameday_incasari (data_log, awb, data_awb) "
+                    "values ('2024-03-20 07:08:09', '1ONB230000000001', '2024-02-01')");
+        f_->log.close();
+    }
+    void cleanupTestCase() { f_.reset(); }
+
+    void steps_data();
+    void steps();
+    void contextOfADatabaseError();
+
+private:
+    std::unique_ptr<rulestest::Fixture> f_;
+};
+
+void TestTakeoverRules::steps_data() {
+    QTest::addColumn<bool>("searched");
+    QTest::addColumn<QString>("file");        // in the test workbooks; "-": the dialog cancelled
+    QTest::addColumn<QString>("breakIt");     // SQL run before the take-over
+    QTest::addColumn<QString>("message");     // "": no failure; "*": the reader's own message
+    QTest::addColumn<QStringList>("trace");
+    QTest::addColumn<int>("logRows");         // rows the refreshed log query holds afterwards
+
+    const QStringList loaded{"dialog", "clear", "busy", "workbook", "sheet 1", "idle"};
+    const QStringList uploaded = loaded + QStringList{"busy", "idle"};
+    const QStringList done = uploaded + QStringList{"busy", "idle", "inform Fisierul Excel a fost preluat."};
+    const QStringList refused = uploaded + QStringList{"inspection"};
+
+    QTest::newRow("log not searched") << false << "good.xlsx" << "" << "Apasati butonul \"Cauta\"" << QStringList{}
+                                      << 0;
+    QTest::newRow("dialog cancelled") << true << "-" << "" << "Nu s-a ales nici un fisier..."
+                                      << QStringList{"dialog"} << 1;
+    QTest::newRow("not .xlsx") << true << "good.xls" << "" << "Extensia fisier trebuie sa fie \"xlsx\""
+                               << QStringList{"dialog"} << 1;
+    QTest::newRow("not a workbook") << true << "not_a_workbook.xlsx" << "" << "*"
+                                    << QStringList{"dialog", "clear", "busy", "idle"} << 1;
+    QTest::newRow("one sheet only") << true << "one_sheet.xlsx" << ""
+                                    << QString::fromLatin1(report::noSecondSheetMessage.data(),
+                                                           report::noSecondSheetMessage.size())
+                                    << QStringList{"dialog", "clear", "busy", "workbook", "idle"} << 1;
+    QTest::newRow("header of column A") << true << "bad_header_a.xlsx" << ""
+                                        << "Err -  Coloana A din fisier trebuie sa se numeasca \"AWB\"" << refused
+                                        << 1;
+    QTest::newRow("good report") << true << "good.xlsx" << "" << "" << done << 1 + 3;
+    QTest::newRow("header only") << true << "header_only.xlsx" << "" << "" << done << 1;
+    QTest::newRow("the function raises")
+        << true << "good.xlsx"
+        << "create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
+           "language plpgsql security definer as $$ begin "
+           "raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end $$"
+        << "Err - Raportul nu a putut fi inregistrat: cod 7" << refused << 1;
+    QTest::newRow("no right to run it") << true << "good.xlsx"
+                                        << "revoke execute on function o_sameday_log_ins(text) from vek, public"
+                                        << "Err - permission denied for function o_sameday_log_ins" << refused << 1;
+}
+
+void TestTakeoverRules::steps() {
+    QFETCH(bool, searched);
+    QFETCH(QString, file);
+    QFETCH(QString, breakIt);
+    QFETCH(QString, message);
+    QFETCH(QStringList, trace);
+    QFETCH(int, logRows);
+
+    if (searched) f_->search(std::chrono::year{2024} / 1 / 1);
+    if (!breakIt.isEmpty()) f_->su.exec(breakIt.toStdString());
+    RecordingScreen screen;
+    if (file != QLatin1String("-")) screen.answer = (kWorkbooks + '/' + file).toStdString();
+
+    QString raised;
+    try {
+        collections::Takeover(f_->log, f_->logIns, screen).run();
+    } catch (const wpv::Error& e) {
+        raised = QString::fromStdString(e.what());
+        QVERIFY(!raised.isEmpty());
+    }
+    if (message == QLatin1String("*")) {
+        QVERIFY2(!raised.isEmpty() && !raised.startsWith(QLatin1String("Err - ")), qPrintable(raised));
+    } else {
+        QCOMPARE(raised, message);
+    }
+    QCOMPARE(screen.trace, trace);
+    QCOMPARE(screen.depth, 0);
+    QCOMPARE(f_->log.active(), searched);
+    if (searched) QCOMPARE(static_cast<int>(f_->log.recordCount()), logRows);
+    // Whatever happened, the database holds what the log query shows.
+    QCOMPARE(f_->scalarInt("select count(*) from log_sameday_incasari"), static_cast<long long>(searched ? logRows : 1));
+}
+
+// A database error keeps, beside the message shown, what the server said of
+// it: SQLSTATE and detail.
+void TestTakeoverRules::contextOfADatabaseError() {
+    f_->search(std::chrono::year{2024} / 1 / 1);
+    f_->su.exec("create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
+                "language plpgsql security definer as $$ begin "
+                "raise exception 'Raport refuzat' using errcode = 'VK001', detail = 'randul 7', hint = 'vezi AWB'; "
+                "end $$");
+    RecordingScreen screen;
+    screen.answer = (kWorkbooks + "/good.xlsx").toStdString();
+    try {
+        collections::Takeover(f_->log, f_->logIns, screen).run();
+        QFAIL("the take-over went through a failing function");
+    } catch (const wpv::Error& e) {
+        QCOMPARE(std::string(e.what()), std::string("Err - Raport refuzat"));
+        QCOMPARE(e.context().sqlstate, std::string("VK001"));
+        QCOMPARE(e.context().detail, std::string("randul 7"));
+        QCOMPARE(e.context().hint, std::string("vezi AWB"));
+    }
+    QCOMPARE(screen.trace.last(), QStringLiteral("inspection"));
+}
+
+QTEST_MAIN(TestTakeoverRules)
+#include "tst_takeover_rules.moc"
