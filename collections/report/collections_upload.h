@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/upload_limits.h"
 #include "error/error.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
@@ -79,8 +80,9 @@ inline constexpr std::string_view noSecondSheetMessage =
 
 // The most the database takes in one call of o_sameday_log_ins: the upload
 // text of a larger report is refused, with uploadTooLargeMessage, before any
-// of it is made (o_sameday_log_ins refuses the same size with its own words).
-inline constexpr uint64_t maxUploadBytes = 200'000'000;
+// of it is made (o_sameday_log_ins refuses the same size with its own words;
+// db/upload_limits.h holds the number for both).
+inline constexpr uint64_t maxUploadBytes = db::kMaxCollectionsUploadBytes;
 
 // "Raportul este prea mare ... N octeti ... maxUploadBytes octeti.", the sizes
 // written with a full stop between thousands.

@@ -266,11 +266,11 @@ void CollectionsUploadTest::tooLargeMessage_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("267 MB") << qulonglong(267000123)
         << "Raportul este prea mare pentru o singura preluare: textul de trimis ar avea "
-           "267.000.123 octeti, iar baza de date primeste cel mult 200.000.000 octeti intr-un apel. "
+           "267.000.123 octeti, iar baza de date primeste cel mult 134.217.728 octeti intr-un apel. "
            "Impartiti raportul in mai multe fisiere.";
-    QTest::newRow("just over") << qulonglong(200000001)
+    QTest::newRow("just over") << qulonglong(134217729)
         << "Raportul este prea mare pentru o singura preluare: textul de trimis ar avea "
-           "200.000.001 octeti, iar baza de date primeste cel mult 200.000.000 octeti intr-un apel. "
+           "134.217.729 octeti, iar baza de date primeste cel mult 134.217.728 octeti intr-un apel. "
            "Impartiti raportul in mai multe fisiere.";
 }
 
