@@ -20,7 +20,7 @@ alter table doc_fin drop constraint doc_fin_data_doc_com_tip_doc_com_nr_doc_com_
 drop index doc_fin_latest, doc_fin_com, doc_tip_nr;
 alter table doc_fin drop constraint doc_fin_pkey;
 alter table doc drop constraint doc_pkey;
-drop index log_sameday_incasari_awb;
+alter table log_sameday_incasari drop constraint log_sameday_incasari_awb;
 
 insert into log_sameday_incasari
       (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
@@ -81,11 +81,7 @@ select f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin, i.data_doc, i.tip_doc, i.nr_
             and i.nr_doc = 'FCL' || lpad((substr(f.nr_doc_com, 4)::bigint - 1)::text, 9, '0')
  where substr(f.nr_doc_com, 4)::bigint % 20 = 5;
 
-create unique index log_sameday_incasari_awb on log_sameday_incasari
-    (data_awb, awb, sameday_fara_awb_key(awb, nume_destinatar, judet_destinatar, oras_destinatar,
-                                         adresa_destinatar, adresa_ridicare, referinta_client, suma_ramburs,
-                                         data_colectare_ramburs, numar_colete_livrate, nume_fisier))
-    nulls not distinct;
+alter table log_sameday_incasari add constraint log_sameday_incasari_awb unique (data_awb, awb);
 alter table doc add primary key (data_doc, tip_doc, nr_doc);
 create index doc_tip_nr on doc (tip_doc, nr_doc, data_doc desc);
 alter table doc_fin add primary key (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com);

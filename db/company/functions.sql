@@ -172,9 +172,11 @@ $$;
 
 -- The note of a logged collection that has its receipt and that a report
 -- gives with other values: what differs, the logged value first.
+-- (A body in quotes: the table's columns can still change type.)
 create function sameday_posted_note(old log_sameday_incasari, new log_sameday_incasari) returns text
 language sql immutable parallel safe
-return 'Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. '
+as $$
+select 'Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. '
     || pg_catalog.format('Diferente in fisierul "%s": ', new.nume_fisier)
     || nullif(pg_catalog.concat_ws('; ',
         case when old.nume_destinatar is distinct from new.nume_destinatar
@@ -203,7 +205,8 @@ return 'Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. 
                                              '')) end,
         case when old.numar_colete_livrate is distinct from new.numar_colete_livrate
              then pg_catalog.format('Numar colete livrate "%s" -> "%s"', old.numar_colete_livrate,
-                                    new.numar_colete_livrate) end), '');
+                                    new.numar_colete_livrate) end), '')
+$$;
 
 -- Records the courier's report: pjsonincasramburs is a JSON array of objects
 -- with the members awb, numeDestinatar, judetDestinatar, orasDestinatar,
@@ -376,28 +379,22 @@ begin
     ),
     -- One object per collection: the later one, and a note when there were more.
     keyed as (
-        select n.*,
-               sameday_fara_awb_key(n.awb, n.nume_destinatar, n.judet_destinatar, n.oras_destinatar,
-                                    n.adresa_destinatar, n.adresa_ridicare, n.referinta_client, n.suma_ramburs,
-                                    n.data_colectare_ramburs, n.numar_colete_livrate, n.nume_fisier) as cheie_fara_awb
+        select n.*, case when n.awb is null then n.ord end as cheie_fara_awb
           from noted n
     ),
     src as materialized (
-        select distinct on (d.data_awb, d.awb collate "C", d.cheie_fara_awb collate "C")
+        select distinct on (d.data_awb, d.awb collate "C", d.cheie_fara_awb)
                d.*,
                nullif(concat_ws('; ', nullif(d.note, ''),
-                   case when d.copies > 1 and d.awb is null
-                        then format('Randul apare de %s ori in raport, la fel in toate valorile; s-a inregistrat o data',
-                                    d.copies)
-                        when d.copies > 1
+                   case when d.copies > 1
                         then format('AWB-ul apare de %s ori in raport cu aceeasi data; s-a pastrat ultimul rand',
                                     d.copies) end), '') as err_ins_vek
           from (select n.*,
-                       count(*) over (partition by n.data_awb, n.awb collate "C", n.cheie_fara_awb collate "C"
+                       count(*) over (partition by n.data_awb, n.awb collate "C", n.cheie_fara_awb
                                       order by n.ord desc
                                       rows between unbounded preceding and unbounded following) as copies
                   from keyed n) d
-         order by d.data_awb, d.awb collate "C", d.cheie_fara_awb collate "C", d.ord desc
+         order by d.data_awb, d.awb collate "C", d.cheie_fara_awb, d.ord desc
     ),
     -- The upsert. A collection already logged is re-read under its row lock
     -- (ON CONFLICT waits for a posting that holds it) and its receipt looked
@@ -411,10 +408,19 @@ begin
                s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
                s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, s.err_ins_vek
           from src s
-        on conflict (data_awb, awb, sameday_fara_awb_key(awb, nume_destinatar, judet_destinatar, oras_destinatar,
-                                                         adresa_destinatar, adresa_ridicare, referinta_client,
-                                                         suma_ramburs, data_colectare_ramburs,
-                                                         numar_colete_livrate, nume_fisier)) do update
+         -- A row without AWB is logged again only if no row of its date has all its values.
+         where s.data_awb is not null
+           and (s.awb is not null
+                or not exists (select from log_sameday_incasari x
+                                where x.data_awb = s.data_awb and x.awb is null
+                                  and (x.nume_destinatar, x.judet_destinatar, x.oras_destinatar, x.adresa_destinatar,
+                                         x.adresa_ridicare, x.referinta_client, x.suma_ramburs, x.data_colectare_ramburs,
+                                         x.numar_colete_livrate, x.nume_fisier)
+                                      is not distinct from
+                                      (s.nume_destinatar, s.judet_destinatar, s.oras_destinatar, s.adresa_destinatar,
+                                         s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_colectare_ramburs,
+                                         s.numar_colete_livrate, s.nume_fisier)))
+        on conflict (data_awb, awb) do update
            set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
                 adresa_ridicare, referinta_client, suma_ramburs, data_colectare_ramburs,
                 numar_colete_livrate, nume_fisier, err_ins_vek)
@@ -432,6 +438,46 @@ begin
                        case when not k.posted then excluded.err_ins_vek
                             else coalesce(sameday_posted_note(l, excluded), l.err_ins_vek) end
                   from (select sameday_has_receipt(l.data_awb, l.awb) as posted) as k)
+         where (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar, l.adresa_ridicare,
+                l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs, l.numar_colete_livrate,
+                l.nume_fisier, l.err_ins_vek)
+               is distinct from
+               (excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
+                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
+                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
+                excluded.nume_fisier, excluded.err_ins_vek)
+        returning l.xmax = 0 as inserted
+    ),
+    -- Collections whose date could not be read: one row per AWB all the same.
+    -- Without a date there is no receipt to keep.
+    undated as (
+        insert into log_sameday_incasari as l
+               (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
+                adresa_ridicare, referinta_client, suma_ramburs, data_awb, data_colectare_ramburs,
+                numar_colete_livrate, nume_fisier, err_ins_vek)
+        select localtimestamp, s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
+               s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
+               s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, s.err_ins_vek
+          from src s
+         where s.data_awb is null
+           and (s.awb is not null
+                or not exists (select from log_sameday_incasari x
+                                where x.data_awb is null and x.awb is null
+                                  and (x.nume_destinatar, x.judet_destinatar, x.oras_destinatar, x.adresa_destinatar,
+                                         x.adresa_ridicare, x.referinta_client, x.suma_ramburs, x.data_colectare_ramburs,
+                                         x.numar_colete_livrate, x.nume_fisier)
+                                      is not distinct from
+                                      (s.nume_destinatar, s.judet_destinatar, s.oras_destinatar, s.adresa_destinatar,
+                                         s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_colectare_ramburs,
+                                         s.numar_colete_livrate, s.nume_fisier)))
+        on conflict (awb) where data_awb is null do update
+           set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
+                adresa_ridicare, referinta_client, suma_ramburs, data_colectare_ramburs,
+                numar_colete_livrate, nume_fisier, err_ins_vek)
+             = (excluded.data_log, excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
+                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
+                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
+                excluded.nume_fisier, excluded.err_ins_vek)
          where (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar, l.adresa_ridicare,
                 l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs, l.numar_colete_livrate,
                 l.nume_fisier, l.err_ins_vek)

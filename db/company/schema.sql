@@ -281,29 +281,10 @@ create table log_sameday_incasari (
     err_ins_vek             text
 );
 
--- Which row of a report a log row without AWB stands for: NULL for a
--- collection with its AWB; for a row without a usable AWB (none, or longer
--- than the logging function takes), the md5 of its values and file name, so
--- that two such rows of one date are never merged unless they are the same in
--- every value, while the same report taken again finds its own rows.
--- Immutable: the index below is built on it.
-create function sameday_fara_awb_key(awb text, nume_destinatar text, judet_destinatar text,
-                                     oras_destinatar text, adresa_destinatar text, adresa_ridicare text,
-                                     referinta_client text, suma_ramburs numeric, data_colectare_ramburs date,
-                                     numar_colete_livrate text, nume_fisier text) returns text
-language sql immutable parallel safe
-return case when awb is null then pg_catalog.md5(
-    coalesce(nume_destinatar, '') || chr(31) || coalesce(judet_destinatar, '') || chr(31)
-    || coalesce(oras_destinatar, '') || chr(31) || coalesce(adresa_destinatar, '') || chr(31)
-    || coalesce(adresa_ridicare, '') || chr(31) || coalesce(referinta_client, '') || chr(31)
-    || coalesce(suma_ramburs::text, '') || chr(31)
-    || coalesce((data_colectare_ramburs - date '2000-01-01')::text, '') || chr(31)
-    || coalesce(numar_colete_livrate, '') || chr(31) || coalesce(nume_fisier, '')) end;
-
--- One row per collection, also when the date could not be read; in this order
--- it serves the log view's date range and its order by.
-create unique index log_sameday_incasari_awb on log_sameday_incasari
-    (data_awb, awb, sameday_fara_awb_key(awb, nume_destinatar, judet_destinatar, oras_destinatar,
-                                         adresa_destinatar, adresa_ridicare, referinta_client, suma_ramburs,
-                                         data_colectare_ramburs, numar_colete_livrate, nume_fisier))
-    nulls not distinct;
+-- One row per collection (AWB and AWB date); in this order the index also
+-- serves the log view's date range and its order by. Rows without an AWB
+-- (awb NULL) never conflict: each row of a report without AWB is a row of
+-- its own. A collection whose date could not be read (data_awb NULL) is
+-- still one row per AWB: the second index.
+alter table log_sameday_incasari add constraint log_sameday_incasari_awb unique (data_awb, awb);
+create unique index log_sameday_incasari_fara_data on log_sameday_incasari (awb) where data_awb is null;

@@ -456,18 +456,24 @@ private slots:
             col.numeDestinatar = "DESTINATAR " + std::to_string(i);
             report.push_back(col);
         }
-        report.push_back(report[249]);  // the same row without AWB twice
+        report.push_back(report[249]);  // the same row without AWB twice: two rows of the workbook
+        Collection undated = report[249];
+        undated.dataAwb = "";            // and that pair once more without a date
+        report.push_back(undated);
+        report.push_back(undated);
         const std::string json = dbf::toJson(report);
-        QCOMPARE(c().logReport(json), std::string("1000"));
-        QCOMPARE(c().count("log_sameday_incasari"), 1000L);
-        QCOMPARE(*c().su().scalar("select string_agg(nume_destinatar || ': ' || err_ins_vek, ' | ' "
-                                  "order by nume_destinatar) from log_sameday_incasari where awb is null"),
-                 std::string("DESTINATAR 1000: AWB lipsa | "
-                             "DESTINATAR 250: AWB lipsa; Randul apare de 2 ori in raport, la fel in toate "
-                             "valorile; s-a inregistrat o data | "
-                             "DESTINATAR 500: AWB lipsa | DESTINATAR 750: AWB lipsa"));
-        QCOMPARE(c().logReport(json), std::string("1000"));
-        QCOMPARE(c().count("log_sameday_incasari"), 1000L);
+        QCOMPARE(c().logReport(json), std::string("1003"));
+        QCOMPARE(c().count("log_sameday_incasari"), 1003L);
+        QCOMPARE(*c().su().scalar("select string_agg(nume_destinatar || ' ' || coalesce(data_awb::text, '-') || ': ' "
+                                  "|| err_ins_vek, ' | ' order by nume_destinatar, data_awb) "
+                                  "from log_sameday_incasari where awb is null"),
+                 std::string("DESTINATAR 1000 2024-03-15: AWB lipsa | DESTINATAR 250 2024-03-15: AWB lipsa | "
+                             "DESTINATAR 250 2024-03-15: AWB lipsa | DESTINATAR 250 -: AWB lipsa; Data AWB lipsa | "
+                             "DESTINATAR 250 -: AWB lipsa; Data AWB lipsa | DESTINATAR 500 2024-03-15: AWB lipsa | "
+                             "DESTINATAR 750 2024-03-15: AWB lipsa"));
+        // Taken again, the report finds its rows without AWB instead of adding them.
+        QCOMPARE(c().logReport(json), std::string("1003"));
+        QCOMPARE(c().count("log_sameday_incasari"), 1003L);
     }
 
     // A text beyond what the server takes in one call is refused before it
