@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -18,6 +20,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -366,6 +370,16 @@ private:
 };
 
 }  // namespace
+
+void designGroupBox(QGroupBox* box) {
+    const int half = QFontMetrics(box->font()).height() / 2;
+    box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
+                                      " margin-top: %1px; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                      " left: %2px; top: 0px; padding: 0px 2px; }")
+                           .arg(half)
+                           .arg(std::max(1, half)));
+}
 
 void anchorTopRight(QWidget* widget, int designParentWidth) {
     const int gap = designParentWidth - (widget->x() + widget->width());

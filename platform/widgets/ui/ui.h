@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+class QGroupBox;
 class QWidget;
 
 namespace ui {
@@ -192,5 +193,11 @@ public:
 // (and top) as the parent or the widget itself is resized. designParentWidth
 // is the parent's width for which the widget's present place was designed.
 void anchorTopRight(QWidget* widget, int designParentWidth);
+
+// A group box as the designs draw it: the frame starts half a caption line
+// below the box's top and the caption sits on the frame's top edge, so the
+// controls placed from the top (designed in the box's own coordinates) lie
+// inside the frame. Qt's own style puts the frame under the caption line.
+void designGroupBox(QGroupBox* box);
 
 }  // namespace ui
