@@ -110,6 +110,11 @@ void TestOwners::windowsAreTransientForMainWindow() {
     startAndLogIn();
     QCOMPARE(rec.texts(), QStringList());
     QCOMPARE(transientParentOf(fImportIncasariSameday), fMenuParvolen->windowHandle());
+    // A dialog-type window: X11 window managers get WM_TRANSIENT_FOR only for
+    // those, and keep it above the main window; it has its buttons still.
+    QCOMPARE(fImportIncasariSameday->windowHandle()->type(), Qt::Dialog);
+    QVERIFY(fImportIncasariSameday->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+    QVERIFY(frmLogin->windowFlags().testFlag(Qt::Dialog));
     // Hidden and shown again: still the main window's.
     fImportIncasariSameday->close();
     QTest::mouseClick(fMenuParvolen->ButtonImportSameday, Qt::LeftButton);

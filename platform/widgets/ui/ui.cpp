@@ -371,12 +371,23 @@ private:
 
 }  // namespace
 
+void makeOwnedWindow(QWidget* window) {
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+}
+
 void designGroupBox(QGroupBox* box) {
-    const int half = QFontMetrics(box->font()).height() / 2;
-    box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
-                                      " margin-top: %1px; }"
+    const QFont font = box->font();
+    const int half = QFontMetrics(font).height() / 2;
+    // A style sheet gives the box and what it holds the style sheet's font
+    // resolution: the box's own font is named in it, for them all.
+    box->setStyleSheet(QStringLiteral("* { font-family: \"%1\"; font-size: %2pt; }"
+                                      "QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
+                                      " margin-top: %3px; }"
                                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                                      " left: %2px; top: 0px; padding: 0px 2px; }")
+                                      " left: %4px; top: 0px; padding: 0px 2px; }")
+                           .arg(font.family())
+                           .arg(font.pointSize())
                            .arg(half)
                            .arg(std::max(1, half)));
 }

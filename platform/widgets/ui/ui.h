@@ -194,6 +194,14 @@ public:
 // is the parent's width for which the widget's present place was designed.
 void anchorTopRight(QWidget* widget, int designParentWidth);
 
+// Makes a window of the program one that belongs to its parent, the main
+// window, the way every platform understands it: a dialog-type window (with
+// title, system menu, minimise, maximise and close buttons) transient for the
+// parent. It stays above the main window and has no taskbar entry of its own.
+// (A plain Qt::Window with a parent is owned on Windows, but X11 gets no
+// WM_TRANSIENT_FOR for it, and a click on the main window covers it.)
+void makeOwnedWindow(QWidget* window);
+
 // A group box as the designs draw it: the frame starts half a caption line
 // below the box's top and the caption sits on the frame's top edge, so the
 // controls placed from the top (designed in the box's own coordinates) lie
