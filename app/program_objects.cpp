@@ -48,6 +48,7 @@ ProgramObjects::ProgramObjects(ProgramObserver observer) : observer_(std::move(o
         notify("created", "frmLogin");
 
         adopt(collections_, fImportIncasariSameday, std::make_unique<TfImportIncasariSameday>(*dmCon, fMenuParvolen));
+        ui::makeOwnedWindow(fImportIncasariSameday);
         notify("created", "fImportIncasariSameday");
     } catch (...) {
         destroyAll();

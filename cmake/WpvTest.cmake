@@ -6,6 +6,9 @@
 # Qt Test is always linked and AUTOMOC is on (tests include their .moc);
 # GUI tests run on the offscreen platform. Tests that need a server read the
 # throwaway clusters that scripts/with-test-db starts (tests/support).
+# Every test runs with a home folder of its own in the build tree
+# (test-home/<test>, HOME and XDG_CONFIG_HOME): a test never reads or writes
+# the files of the user who runs the suite.
 function(wpv_add_test target)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;DEFINES;DEPENDS;INCLUDES" ${ARGN})
   add_executable(${target} ${T_SOURCES})
@@ -22,10 +25,14 @@ function(wpv_add_test target)
   endif()
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   string(REGEX REPLACE "^tst_(${folder}_)?" "" short ${target})
+  set(home ${CMAKE_BINARY_DIR}/test-home/${folder}.${short})
+  file(MAKE_DIRECTORY ${home}/.config)
   add_test(NAME ${folder}.${short} COMMAND ${target})
+  set(environment "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config")
   if(T_GUI)
-    set_tests_properties(${folder}.${short} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
+  set_tests_properties(${folder}.${short} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # wpv_python_fixtures(<target> <script> <output dir>): workbooks that a Python

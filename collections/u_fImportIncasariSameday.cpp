@@ -193,6 +193,7 @@ void TfImportIncasariSameday::createSearchGroup() {
     GroupBox1 = new QGroupBox(QStringLiteral("Vizualizare incasari AWB"), Panel2);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     place(GroupBox1, QRect(8, 31, 309, 45));
+    ui::designGroupBox(GroupBox1);
     Label7 = new QLabel(QStringLiteral("Incepand cu data awb"), GroupBox1);
     Label7->setObjectName(QStringLiteral("Label7"));
     place(Label7, QRect(7, 19, 116, 15));

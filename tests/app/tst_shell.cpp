@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -105,6 +106,9 @@ private slots:
     void informationBox_data();
     void informationBox();
     void realOpenFileDialog();
+    void typedPathOfExistingFileEnablesOpen_data();
+    void typedPathOfExistingFileEnablesOpen();
+    void boxOwnerIsWindowOfClickedWidget();
     void busyCursorRestoresOnEveryPath();
 };
 
@@ -419,6 +423,88 @@ void TestShell::realOpenFileDialog() {
     QCOMPARE(ui::chooseOpenFile(&parent), std::optional<QString>(QStringLiteral("/x/y.xlsx")));
     QCOMPARE(asked, &parent);
     ui::setOpenFileChooser(previous);
+}
+
+void TestShell::typedPathOfExistingFileEnablesOpen_data() {
+    QTest::addColumn<QString>("folder");  // below a temporary folder
+    QTest::addColumn<QString>("typed");   // "%1" stands for the temporary folder
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("full path, in a dot-folder") << ".demo" << "%1/.demo/raport.xlsx" << true;
+    QTest::newRow("full path, in a plain folder") << "rapoarte" << "%1/rapoarte/raport.xlsx" << true;
+    QTest::newRow("full path, missing file") << "rapoarte" << "%1/rapoarte/lipsa.xlsx" << false;
+}
+
+void TestShell::typedPathOfExistingFileEnablesOpen() {
+    QFETCH(QString, folder);
+    QFETCH(QString, typed);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(folder));
+    QFile f(dir.filePath(folder + QStringLiteral("/raport.xlsx")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString path = typed.arg(dir.path());
+
+    QWidget parent;
+    bool openEnabled = false;
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d != nullptr);
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* open = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
+        QVERIFY(edit != nullptr && open != nullptr);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        // Typed key by key, as a person does, with the dialog's listing
+        // catching up in between.
+        for (const QChar ch : path) {
+            QTest::keyClick(edit, ch.toLatin1());
+            QTest::qWait(2);
+        }
+        QTest::qWait(200);
+        openEnabled = open->isEnabled();
+        // The completer's list, if it shows, goes first (as a person's
+        // first click elsewhere closes it).
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (openEnabled) QTest::mouseClick(open, Qt::LeftButton);
+        if (d->isVisible()) d->reject();
+    });
+    const std::optional<QString> chosen = ui::chooseOpenFile(&parent);
+    QCOMPARE(openEnabled, exists);
+    QCOMPARE(chosen, exists ? std::optional<QString>(path) : std::optional<QString>());
+}
+
+// A click's handler that shows a box after another window became active
+// (as the window manager may do while a dialog closes): the box belongs to
+// the window that was clicked.
+void TestShell::boxOwnerIsWindowOfClickedWidget() {
+    BoxRecorder rec;
+    QWidget main;
+    ui::setMainWindow(&main);
+    main.show();
+    QWidget working;
+    auto* button = new QPushButton(QStringLiteral("x"), &working);
+    QObject::connect(button, &QPushButton::clicked, &working, ui::handler([&] {
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main)) throw std::runtime_error("main window not active");
+        throw std::runtime_error("Nu s-a ales nici un fisier...");
+    }));
+    working.show();
+    working.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&working));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(rec.boxes.size(), size_t{1});
+    QCOMPARE(rec.boxes.back().text, QStringLiteral("Nu s-a ales nici un fisier..."));
+    QCOMPARE(rec.boxes.back().owner.data(), &working);
+    QVERIFY(ui::workingWindow() == nullptr);  // only while the click is handled
+
+    // Without a click in hand, the active window owns the box.
+    ui::showError(std::runtime_error("y"));
+    QCOMPARE(rec.boxes.back().owner.data(), &main);
+    ui::setMainWindow(nullptr);
 }
 
 void TestShell::busyCursorRestoresOnEveryPath() {

@@ -27,6 +27,34 @@ private slots:
     void init() { regional::setOverride(withShortDate("%d.%m.%Y")); }
     void cleanupTestCase() { regional::setOverride(std::nullopt); }
 
+    // Under any process locale (the tests run under C) the calendar names
+    // its months in Romanian, beside "Azi" and "Sterge", with one letter a day.
+    void calendarSpeaksRomanian_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("month");
+        QTest::newRow("January") << QDate(2024, 1, 15) << "ianuarie";
+        QTest::newRow("March") << QDate(2024, 3, 5) << "martie";
+        QTest::newRow("December") << QDate(2025, 12, 31) << "decembrie";
+    }
+    void calendarSpeaksRomanian() {
+        QFETCH(QDate, date);
+        QFETCH(QString, month);
+        QLocale::setDefault(QLocale::c());
+        dateedit::DateEdit edit;
+        edit.setDate(date);
+        QCalendarWidget* cal = edit.calendar();
+        cal->setCurrentPage(date.year(), date.month());
+        auto* monthButton = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(monthButton != nullptr);
+        QCOMPARE(monthButton->text(), month);
+        QCOMPARE(cal->locale().dayName(1, QLocale::NarrowFormat), QStringLiteral("L"));
+        QCOMPARE(cal->horizontalHeaderFormat(), QCalendarWidget::SingleLetterDayNames);
+        for (int d = 1; d <= 7; ++d) {
+            const QString name = cal->locale().dayName(d, QLocale::NarrowFormat);
+            for (const QChar ch : name) QVERIFY2(ch.unicode() < 128, qPrintable(name));
+        }
+    }
+
     void parse_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");

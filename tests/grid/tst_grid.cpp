@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -776,6 +777,36 @@ private slots:
         QCOMPARE(grid_->footerText(col("data_awb")), count);
     }
 
+    // A total wider than its column is shown whole, right-aligned at its
+    // column's edge, not cut to "2476…".
+    void footerSumNeverCut_data() {
+        QTest::addColumn<int>("width");  // of val_mon_ch, device pixels
+        QTest::newRow("as designed") << 74;
+        QTest::newRow("narrowed by hand") << 20;
+    }
+    void footerSumNeverCut() {
+        QFETCH(int, width);
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        const int c = col("val_mon_ch");
+        grid_->setColumnWidth(c, width);
+        const QString text = grid_->footerText(c);
+        QVERIFY(!text.isEmpty());
+        const QFontMetrics fm(grid_->footerData(c, Qt::FontRole).value<QFont>());
+        const QRect r = grid_->footerTextRect(c);
+        QVERIFY2(r.width() >= fm.horizontalAdvance(text), qPrintable(QString::number(r.width())));
+        // The right edge stays where the column's padded cell ends.
+        const QRect wider = [&] {
+            grid_->setColumnWidth(c, 400);
+            return grid_->footerTextRect(c);
+        }();
+        QCOMPARE(r.right() - wider.right(), width - 400);
+        // The count under the first column keeps to its cell.
+        const int first = col("data_awb");
+        grid_->setColumnWidth(first, 20);
+        QVERIFY(grid_->footerTextRect(first).width() < 20);
+    }
+
     // --- styles -------------------------------------------------------------
 
     void styles_data() {
@@ -818,6 +849,77 @@ private slots:
         grid_->sortByColumn(col("suma_ramburs"), Qt::AscendingOrder);
         QCOMPARE(bg(1), QColor(0xEA, 0xF3, 0xFB));
         QCOMPARE(bg(2), QColor(0xD9, 0xEA, 0xF7));
+    }
+
+    // While a posting runs the grid is disabled; its focused row (Inactive,
+    // A4C4EB) keeps the dark text of an enabled grid, not the greyed one.
+    void disabledGridFocusedRowReadable() {
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        grid_->setEnabled(false);
+        auto* m = grid_->model();
+        const QColor bg = m->data(m->index(0, 1), Qt::BackgroundRole).value<QBrush>().color();
+        const QColor fg = m->data(m->index(0, 1), Qt::ForegroundRole).value<QBrush>().color();
+        QCOMPARE(bg, QColor(0xA4, 0xC4, 0xEB));
+        QCOMPARE(fg, grid_->palette().color(QPalette::Active, QPalette::Text));
+        QVERIFY2(qGray(bg.rgb()) - qGray(fg.rgb()) > 100, qPrintable(fg.name()));
+    }
+
+    // The expand box of a group row shows its sign also on the focused row,
+    // whose text is white: inside the white box there are darker pixels.
+    void expandBoxShowsSignOnFocusedRow() {
+        grid_->groupByColumn(col("judet_destinatar"));
+        grid_->resize(600, 300);
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        grid_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid_.get()));
+        grid_->setFocus();
+        auto* area = qobject_cast<QAbstractScrollArea*>(grid_->findChild<QWidget*>(QStringLiteral("gridArea")));
+        QTRY_VERIFY(area->hasFocus());
+        QCOMPARE(grid_->focusedViewRow(), 0);
+        QVERIFY(grid_->model()->data(grid_->model()->index(0, 0), grid::GroupLevelRole).isValid());
+        const QImage img = area->viewport()->grab().toImage();
+        // The first white pixel from the left is the box's top left corner
+        // (its frame, or inside the frame when the frame is drawn dark); the
+        // sign lies within the next 7 x 7 pixels.
+        QPoint first(-1, -1);
+        for (int x = 0; x < img.width() && first.x() < 0; ++x)
+            for (int y = 0; y < std::min(img.height(), 40); ++y)
+                if (img.pixelColor(x, y) == QColor(Qt::white)) {
+                    first = QPoint(x, y);
+                    break;
+                }
+        QVERIFY(first.x() >= 0);
+        int dark = 0;
+        for (int y = first.y(); y < first.y() + 7 && y < img.height(); ++y)
+            for (int x = first.x(); x < first.x() + 7; ++x)
+                if (qGray(img.pixelColor(x, y).rgb()) < 60) ++dark;
+        QVERIFY2(dark > 0, "the expand box is blank");
+    }
+
+    // Tab reaches the grid once (its rows) and then leaves it: the filter
+    // editors, the navigator and the filter box's button are no Tab stops.
+    void oneTabStop() {
+        QWidget window;
+        auto* before = new QPushButton(QStringLiteral("Cauta"), &window);
+        grid_->setParent(&window);
+        auto* after = new QPushButton(QStringLiteral("dupa"), &window);
+        QWidget::setTabOrder(before, grid_.get());
+        QWidget::setTabOrder(grid_.get(), after);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid_->setColumnFilter(col("judet_destinatar"), QStringLiteral("a"));  // the filter box shows too
+        before->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), before);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid_->findChild<QWidget*>(QStringLiteral("gridArea")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(after));
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), grid_->findChild<QWidget*>(QStringLiteral("gridArea")));
+        grid_->setParent(nullptr);
     }
 
     void headerFooterAndGroupStyles() {

@@ -1,6 +1,7 @@
 #include "dateedit/date_edit.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -179,6 +180,11 @@ DateEdit::DateEdit(QWidget* parent) : QWidget(parent) {
     calendar_->setGridVisible(true);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setFirstDayOfWeek(Qt::Monday);
+    // The calendar speaks Romanian beside "Azi" and "Sterge", whatever the
+    // process locale: month names (ianuarie ... decembrie) and one letter per
+    // day (L M M J V S D; the short names would carry diacritics).
+    calendar_->setLocale(QLocale(QLocale::Romanian, QLocale::Romania));
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     pl->addWidget(calendar_);
     auto* buttons = new QHBoxLayout;
     auto* today = new QPushButton(QStringLiteral("Azi"), popup_);

@@ -141,6 +141,9 @@ CellLook GridCore::dataLook(int viewRow) const {
         if (!st || !st->background)
             l.background = pal.color(hasFocus ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
         if (hasFocus && (!st || !st->textColor)) l.text = pal.color(QPalette::HighlightedText);
+        // A disabled grid (while a posting runs) keeps its focused row
+        // readable: the text colour of an enabled one.
+        if (!hasFocus && (!st || !st->textColor)) l.text = pal.color(QPalette::Active, QPalette::Text);
         return l;
     }
     if (viewRow >= 0 && engine.isGroupRow(static_cast<size_t>(viewRow))) {
@@ -650,6 +653,13 @@ QString DataGrid::footerText(int column) const {
         return QString::fromStdString(regional::formatGeneralNumber(
             d->sums[static_cast<size_t>(column)], regional::current()));
     if (column == countColumn(*d)) return QStringLiteral("Nr: ") + QString::number(footerCount());
+    return {};
+}
+
+QRect DataGrid::footerTextRect(int column) const {
+    const QFontMetrics fm(footerData(column, Qt::FontRole).value<QFont>());
+    for (const auto& g : d->shownColumns())
+        if (g.column == column) return d->footer->footerTextRect(g, footerText(column), fm);
     return {};
 }
 

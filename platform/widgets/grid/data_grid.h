@@ -108,6 +108,11 @@ public:
     // shown column, and the sums of these fields' columns under them.
     void setFooterSums(const QStringList& fieldNames);
     QString footerText(int column) const;
+    // Where a footer cell's text is drawn, in the footer's coordinates: in
+    // its column, padded, the count elided if it must be; a sum is never cut
+    // and, wider than its column, reaches left over the cells beside it.
+    // Empty for a column not shown.
+    QRect footerTextRect(int column) const;
     // Data of a footer cell: DisplayRole, BackgroundRole, ForegroundRole, FontRole.
     QVariant footerData(int column, int role) const;
     long long footerCount() const;

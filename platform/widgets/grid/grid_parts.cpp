@@ -298,14 +298,17 @@ void GridArea::paintGroupRow(QPainter& p, int viewRow, int y, int right) {
     const int fullRight = std::max(right, viewport()->width());
     if (g.level > 0) p.fillRect(QRect(xo, y, x0 - xo, rh), gl.background);
     p.fillRect(QRect(x0, y, fullRight - x0, rh), l.background);
-    // Expand button.
+    // Expand button: a white box with its +/- in the text colour of an
+    // unselected row, whatever the row's own colours (on the focused row the
+    // row's text is white).
     const int b = std::max(7, c->px(9));
     const QRect br(x0 + (indent - b) / 2, y + (rh - b) / 2, b, b);
-    p.setPen(l.text);
-    p.fillRect(br, palette().color(QPalette::Base));
+    p.setPen(palette().color(QPalette::Active, QPalette::Text));
+    p.fillRect(br, palette().color(QPalette::Active, QPalette::Base));
     p.drawRect(br.adjusted(0, 0, -1, -1));
     p.drawLine(br.left() + 2, br.center().y(), br.right() - 2, br.center().y());
     if (!g.expanded) p.drawLine(br.center().x(), br.top() + 2, br.center().x(), br.bottom() - 2);
+    p.setPen(l.text);
     p.setFont(l.font);
     const QString caption = c->model->data(c->model->index(viewRow, 0), Qt::DisplayRole).toString();
     p.drawText(QRect(x0 + indent + c->px(2), y, fullRight - x0 - indent, rh),
@@ -677,6 +680,9 @@ void FilterRow::addEditor(int column) {
     auto* ed = new FilterEdit(c, column, cells);
     ed->setObjectName(QStringLiteral("filter_") + c->cols[static_cast<size_t>(column)].field);
     ed->setFrame(false);
+    // The grid is one stop of the window's Tab order (its rows); the filter
+    // editors take the focus by a click, or from the rows with the keys.
+    ed->setFocusPolicy(Qt::ClickFocus);
     ed->setToolTip(QStringLiteral("Filtru: ") + c->headerText(column));
     c->cols[static_cast<size_t>(column)].editor = ed;
     QObject::connect(ed, &QLineEdit::textEdited, ed,
@@ -734,6 +740,14 @@ FooterBar::FooterBar(GridCore* core, QWidget* parent) : QWidget(parent), c(core)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QRect FooterBar::footerTextRect(const GridCore::Geo& g, const QString& text, const QFontMetrics& fm) const {
+    const int pad = c->px(3);
+    const QRect tr = QRect(c->xOrigin() + g.x, 0, g.width, height()).adjusted(pad, 0, -pad, 0);
+    if (!c->cols[static_cast<size_t>(g.column)].sum) return tr;
+    const int need = fm.horizontalAdvance(text);
+    return need <= tr.width() ? tr : QRect(tr.right() + 1 - need, tr.top(), need, tr.height());
+}
+
 void FooterBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor bg = c->q->footerData(0, Qt::BackgroundRole).value<QBrush>().color();
@@ -748,16 +762,23 @@ void FooterBar::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(font);
     for (const auto& g : c->shownColumns()) {
         const QRect r(xo + g.x, 0, g.width, height());
-        if (r.right() < indW || r.left() > width()) continue;
         const QString text = c->q->footerText(g.column);
+        const QRect tr = footerTextRect(g, text, fm);
+        if (std::max(r.right(), tr.right()) < indW || std::min(r.left(), tr.left()) > width()) continue;
         p.setPen(kGridLine);
         p.drawLine(r.right(), r.top(), r.right(), r.bottom());
         if (text.isEmpty()) continue;
-        p.setPen(fg);
         const bool sum = c->cols[static_cast<size_t>(g.column)].sum;
-        const QRect tr = r.adjusted(pad, 0, -pad, 0);
-        p.drawText(tr, Qt::AlignVCenter | (sum ? Qt::AlignRight : Qt::AlignLeft),
-                   fm.elidedText(text, Qt::ElideRight, tr.width()));
+        if (sum) {
+            // A total is shown whole: wider than its column, it covers the
+            // cells on its left.
+            if (tr.left() < r.left() + pad) p.fillRect(QRect(tr.left() - pad, 1, r.left() + pad - tr.left() + pad, height() - 1), bg);
+            p.setPen(fg);
+            p.drawText(tr, Qt::AlignVCenter | Qt::AlignRight, text);
+            continue;
+        }
+        p.setPen(fg);
+        p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text, Qt::ElideRight, tr.width()));
     }
     p.setClipping(false);
     p.setPen(kGridLine);
@@ -780,6 +801,7 @@ FilterBox::FilterBox(GridCore* core, QWidget* parent) : QWidget(parent), c(core)
     clear_->setText(QStringLiteral("\u2715"));
     clear_->setToolTip(QStringLiteral("Sterge filtrul"));
     clear_->setAutoRaise(true);
+    clear_->setFocusPolicy(Qt::NoFocus);
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("filterText"));
     text_->setTextFormat(Qt::PlainText);

@@ -2,10 +2,26 @@
 
 #include "os/os.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -37,15 +53,46 @@ OpenFileChooser& chooserSlot() {
     return c;
 }
 
+QPointer<QWidget>& workingWindowSlot() {
+    static QPointer<QWidget> w;
+    return w;
+}
+
+QWidget* shown(QWidget* w) { return w != nullptr && w->isVisible() ? w : nullptr; }
+
+// The person's own input: a click or a key on a widget.
+bool isPersonsInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void setMainWindow(QWidget* window) { mainWindowSlot() = window; }
 
 QWidget* mainWindow() { return mainWindowSlot().data(); }
 
+QWidget* workingWindow() { return workingWindowSlot().data(); }
+
+WorkingWindow::WorkingWindow(QWidget* window) : previous_(workingWindowSlot()) {
+    workingWindowSlot() = window != nullptr ? window->window() : nullptr;
+}
+
+WorkingWindow::~WorkingWindow() { workingWindowSlot() = previous_; }
+
 QWidget* boxOwner() {
-    if (QWidget* active = QApplication::activeModalWidget()) return active;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (QWidget* w = shown(QApplication::activeModalWidget())) return w;
+    if (QWidget* w = shown(workingWindow())) return w;
+    if (QWidget* w = shown(QApplication::activeWindow())) return w;
     return mainWindow();
 }
 
@@ -133,28 +180,153 @@ MessagePresenter setMessagePresenter(MessagePresenter presenter) {
 // ---------------------------------------------------------------------------
 // Application object
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { loadDesignFonts(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
+    if (receiver->isWidgetType() && isPersonsInput(event->type())) {
+        // What this click or key press leads to happens for its window.
+        WorkingWindow working(static_cast<QWidget*>(receiver));
+        guarded([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
     guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
 
 // ---------------------------------------------------------------------------
+// Fonts
+
+void loadDesignFonts() {
+    static const bool done = [] {
+        auto installed = [](const QString& family) {
+            return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+        };
+        struct Face {
+            QString family;
+            QStringList files;
+        };
+        const Face faces[] = {
+            {QStringLiteral("Tahoma"), {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")}},
+            {QStringLiteral("MS Sans Serif"), {QStringLiteral("ms_sans_serif.ttf")}},
+        };
+        const QStringList folders = {QStringLiteral("/usr/share/wine/fonts"), QStringLiteral("/usr/lib/wine/fonts")};
+        for (const Face& face : faces) {
+            if (installed(face.family)) continue;
+            for (const QString& folder : folders)
+                for (const QString& file : face.files)
+                    if (QFileInfo::exists(folder + '/' + file)) QFontDatabase::addApplicationFont(folder + '/' + file);
+        }
+        if (!installed(QStringLiteral("Segoe UI")))
+            QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    (void)done;
+}
+
+// ---------------------------------------------------------------------------
 // Open-file dialog
 
-std::optional<QString> chooseOpenFile(QWidget* parent) {
-    if (const OpenFileChooser& c = chooserSlot()) return c(parent);
+namespace {
+
+// Qt's dialog reads and writes its state (history, last folder, view) with
+// QSettings under "QtProject" in the user's configuration. The program keeps
+// no state but its remembered-login file, so the user scope of QSettings (the
+// program has no settings of its own) points at a folder that lives as long
+// as the program does.
+void keepDialogStateForThisRun() {
+    static const bool done = [] {
+        static QTemporaryDir runState;
+        // Should no folder be available, a path below the executable file:
+        // it can never be created, so nothing is written at all.
+        const QString folder = runState.isValid()
+                                   ? runState.path()
+                                   : QCoreApplication::applicationFilePath() + QStringLiteral("/state");
+        QSettings::setDefaultFormat(QSettings::IniFormat);  // not the registry either
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        return true;
+    }();
+    (void)done;
+}
+
+// While the typed text names an existing file, "Open" is available and takes
+// that file. Qt's dialog asks its folder listing, which leaves out what its
+// filters hide (a file in a dot-folder), and greys the button although
+// accepting would open the file; and while a path is typed its completion
+// selects the folders on the way in the listing, and a selection wins over
+// the typed text (Open would enter a folder instead). This runs after the
+// dialog's own handling of the text (connected later), and again, once the
+// event loop turns, when the dialog changes the selection or greys the
+// button on its own.
+class OpenTypedFile : public QObject {
+public:
+    OpenTypedFile(QFileDialog& dialog, QLineEdit* edit, QPushButton* open, QItemSelectionModel* selection)
+        : QObject(&dialog), dialog_(dialog), edit_(edit), open_(open), selection_(selection) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { recheck(); });
+        connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { recheckLater(); });
+        open->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == open_ && event->type() == QEvent::EnabledChange && !open_->isEnabled()) recheckLater();
+        return false;
+    }
+
+private:
+    // The typed file's full path, when the text names an existing file.
+    QString typedFile() const {
+        const QString typed = edit_->text();
+        if (typed.isEmpty()) return {};
+        const QFileInfo info(QDir(dialog_.directory()), typed);
+        return info.isFile() ? info.absoluteFilePath() : QString();
+    }
+    void recheckLater() {
+        QMetaObject::invokeMethod(this, [this] { recheck(); }, Qt::QueuedConnection);
+    }
+    void recheck() {
+        const QString file = typedFile();
+        if (file.isEmpty()) return;
+        if (selection_->hasSelection() && dialog_.selectedFiles() != QStringList{file}) selection_->clearSelection();
+        if (!open_->isEnabled()) open_->setEnabled(true);
+    }
+
+    QFileDialog& dialog_;
+    QLineEdit* edit_;
+    QPushButton* open_;
+    QItemSelectionModel* selection_;
+};
+
+std::optional<QString> runOpenFileDialog(QWidget* parent) {
+    keepDialogStateForThisRun();
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
     dialog.setWindowModality(Qt::ApplicationModal);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (edit != nullptr && open != nullptr && list != nullptr && list->selectionModel() != nullptr)
+        new OpenTypedFile(dialog, edit, open, list->selectionModel());  // owned by the dialog
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.front();
+}
+
+}  // namespace
+
+std::optional<QString> chooseOpenFile(QWidget* parent) {
+    const OpenFileChooser& c = chooserSlot();
+    std::optional<QString> chosen = c ? c(parent) : runOpenFileDialog(parent);
+    // The window the dialog came from takes the activation back.
+    if (QWidget* owner = parent != nullptr ? shown(parent->window()) : nullptr) {
+        owner->raise();
+        owner->activateWindow();
+    }
+    return chosen;
 }
 
 OpenFileChooser setOpenFileChooser(OpenFileChooser chooser) {
@@ -198,6 +370,27 @@ private:
 };
 
 }  // namespace
+
+void makeOwnedWindow(QWidget* window) {
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+}
+
+void designGroupBox(QGroupBox* box) {
+    const QFont font = box->font();
+    const int half = QFontMetrics(font).height() / 2;
+    // A style sheet gives the box and what it holds the style sheet's font
+    // resolution: the box's own font is named in it, for them all.
+    box->setStyleSheet(QStringLiteral("* { font-family: \"%1\"; font-size: %2pt; }"
+                                      "QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
+                                      " margin-top: %3px; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                      " left: %4px; top: 0px; padding: 0px 2px; }")
+                           .arg(font.family())
+                           .arg(font.pointSize())
+                           .arg(half)
+                           .arg(std::max(1, half)));
+}
 
 void anchorTopRight(QWidget* widget, int designParentWidth) {
     const int gap = designParentWidth - (widget->x() + widget->width());

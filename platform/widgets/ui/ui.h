@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+class QGroupBox;
 class QWidget;
 
 namespace ui {
@@ -35,7 +36,30 @@ const QString& applicationTitle();
 void setMainWindow(QWidget* window);
 QWidget* mainWindow();
 
-// The window that owns a box shown now: the active window, else the main one.
+// The window the person is working in: the window of the widget whose
+// click or key press is being handled now (Application::notify records it
+// for as long as the event is handled, so a handler and every box it shows
+// know it), or of an explicit WorkingWindow scope; null outside of both.
+QWidget* workingWindow();
+
+// Records a window as the working window for the scope's lifetime; scopes
+// nest, the innermost counts.
+class WorkingWindow {
+public:
+    explicit WorkingWindow(QWidget* window);
+    ~WorkingWindow();
+    WorkingWindow(const WorkingWindow&) = delete;
+    WorkingWindow& operator=(const WorkingWindow&) = delete;
+
+private:
+    QPointer<QWidget> previous_;
+};
+
+// The window that owns a box shown now: a modal window that is open (the
+// login window), else the working window, else the active window, else the
+// main one. Hidden windows are passed over. The working window comes before
+// the active one because, right after a dialog closes, the window manager may
+// not have given the activation back yet (or gives it to another window).
 QWidget* boxOwner();
 
 // ---------------------------------------------------------------------------
@@ -108,7 +132,9 @@ auto handler(F f) {
 }
 
 // The application object: like QApplication, and every event that a handler
-// fails to guard is still caught here and shown by the error display.
+// fails to guard is still caught here and shown by the error display. It
+// records the working window for every click and key press, and loads the
+// designs' faces (loadDesignFonts).
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
@@ -116,12 +142,33 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// Fonts
+
+// The designs ask for Segoe UI (main and collections windows), Tahoma (login
+// window) and MS Sans Serif (the grid). Where the system lacks a face, the
+// program brings one of the same metrics, so every window has the designed
+// widths on every machine: Tahoma and MS Sans Serif from the faces of
+// Debian's fonts-wine (in /usr/share/wine/fonts, a folder fontconfig does not
+// list), Segoe UI as Liberation Sans (fonts-liberation2: Arial's metrics,
+// within a pixel of the designed caption widths). Done once; the windows keep
+// asking for the designed names.
+void loadDesignFonts();
+
+// ---------------------------------------------------------------------------
 // Open-file dialog
 
 // The standard dialog for opening a file: no file-type filter, no default
-// extension, no initial folder, no title of its own, resizable, no read-only
-// box; modal, owned by parent. The chosen file's full path, or nullopt when
-// the user closed the dialog without choosing.
+// extension, no initial folder (it opens in the working directory), no title
+// of its own, resizable, no read-only box; modal, owned by parent. The chosen
+// file's full path, or nullopt when the user closed the dialog without
+// choosing. Afterwards parent's window is made the active one again, so the
+// boxes that follow appear over it and it stays in front.
+//
+// "Open" is available whenever the typed text names an existing file (Qt's
+// own dialog greys it for a file its listing filters out, as one in a
+// dot-folder). The dialog's remembered state (history, last folder, view) is
+// kept for this run only, in a folder of the program's own that goes when the
+// program ends: nothing is written to the user's configuration.
 std::optional<QString> chooseOpenFile(QWidget* parent);
 
 using OpenFileChooser = std::function<std::optional<QString>(QWidget* parent)>;
@@ -146,5 +193,19 @@ public:
 // (and top) as the parent or the widget itself is resized. designParentWidth
 // is the parent's width for which the widget's present place was designed.
 void anchorTopRight(QWidget* widget, int designParentWidth);
+
+// Makes a window of the program one that belongs to its parent, the main
+// window, the way every platform understands it: a dialog-type window (with
+// title, system menu, minimise, maximise and close buttons) transient for the
+// parent. It stays above the main window and has no taskbar entry of its own.
+// (A plain Qt::Window with a parent is owned on Windows, but X11 gets no
+// WM_TRANSIENT_FOR for it, and a click on the main window covers it.)
+void makeOwnedWindow(QWidget* window);
+
+// A group box as the designs draw it: the frame starts half a caption line
+// below the box's top and the caption sits on the frame's top edge, so the
+// controls placed from the top (designed in the box's own coordinates) lie
+// inside the frame. Qt's own style puts the frame under the caption line.
+void designGroupBox(QGroupBox* box);
 
 }  // namespace ui

@@ -229,6 +229,8 @@ private:
 class FooterBar : public QWidget {
 public:
     FooterBar(GridCore* core, QWidget* parent);
+    // Where a column's footer text is drawn (DataGrid::footerTextRect).
+    QRect footerTextRect(const GridCore::Geo& g, const QString& text, const QFontMetrics& fm) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
