@@ -37,6 +37,7 @@ std::u32string_view pathSeparators() { return U"\\"; }
 char32_t preferredSeparator() { return U'\\'; }
 
 std::string roamingAppDataFolder() {
+    if (const auto& folder = roamingAppDataOverride()) return *folder;
     std::array<wchar_t, MAX_PATH> buf{};
     if (::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, buf.data()) != S_OK) return {};
     return fromWide(buf.data(), static_cast<int>(::wcslen(buf.data())));
