@@ -6,45 +6,16 @@
 // to the Linux tool over the corpus, under the same regional settings.
 #include <QtTest>
 
-#include <QSettings>
-
 #include <map>
 #include <optional>
 
 #include "os.h"
 #include "u_frmLogin.h"
+#include "windows_regional.h"
 
 namespace {
 
-const QString kInternational = QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\International");
-
-// Values of the user's regional settings, put back as they were at the end.
-// (Locale and LocaleName are left alone: Wine resets every value when they
-// differ from the locale it runs under.)
-class RegionalValues {
-public:
-    explicit RegionalValues(const std::map<QString, QString>& values) {
-        QSettings key(kInternational, QSettings::NativeFormat);
-        for (const auto& [name, value] : values) {
-            saved_[name] = key.contains(name) ? std::optional(key.value(name).toString()) : std::nullopt;
-            key.setValue(name, value);
-        }
-    }
-    ~RegionalValues() {
-        QSettings key(kInternational, QSettings::NativeFormat);
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                key.setValue(name, *value);
-            else
-                key.remove(name);
-        }
-    }
-    RegionalValues(const RegionalValues&) = delete;
-    RegionalValues& operator=(const RegionalValues&) = delete;
-
-private:
-    std::map<QString, std::optional<QString>> saved_;
-};
+using testdb::RegionalValues;
 
 struct Run {
     int exitCode = -1;
@@ -190,9 +161,7 @@ void TestWindowsPlatform::uploadMatchesLinuxTool() {
     QFETCH(QString, path);
     QFETCH(QString, stem);
     // What ro_RO.UTF-8 gives on Linux.
-    const RegionalValues values({{QStringLiteral("sDecimal"), QStringLiteral(",")},
-                                 {QStringLiteral("sShortDate"), QStringLiteral("dd.MM.yyyy")},
-                                 {QStringLiteral("sTimeFormat"), QStringLiteral("HH:mm:ss")}});
+    const RegionalValues values(RegionalValues::ofLocale(QStringLiteral("ro_RO.UTF-8")));
     const Run r = run(QStringLiteral(XLSX_UPLOAD_TOOL), {path});
     QCOMPARE(r.exitCode, readFile(stem + QStringLiteral(".rc")).trimmed().toInt());
     // The upload text byte for byte; the message on standard error (a text

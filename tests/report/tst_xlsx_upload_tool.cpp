@@ -9,6 +9,7 @@
 
 #include "collections_upload.h"
 #include "qtest_std_string.h"
+#include "windows_regional.h"
 #include "workbook.h"
 
 namespace {
@@ -29,6 +30,10 @@ Outcome runTool(const QStringList& arguments, const QString& locale = QStringLit
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(environment);
+#ifdef _WIN32
+    // Windows programs take the user's regional settings, not LC_ALL.
+    const testdb::RegionalValues regional(testdb::RegionalValues::ofLocale(locale));
+#endif
     process.start(tool, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
