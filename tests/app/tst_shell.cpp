@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,6 +21,14 @@
 #include <vector>
 
 namespace {
+
+#ifdef _WIN32
+// Wine keeps its own settings in the registry.
+bool runningUnderWine() {
+    const QSettings wine(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Wine"), QSettings::NativeFormat);
+    return !wine.childGroups().isEmpty() || !wine.childKeys().isEmpty();
+}
+#endif
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -146,7 +155,11 @@ void TestShell::titleOfThisProgram() {
     // This executable is tst_shell: the title the error boxes carry.
     QCOMPARE(q(os::applicationTitle()), QStringLiteral("tst_shell"));
     QCOMPARE(ui::applicationTitle(), QStringLiteral("tst_shell"));
+#ifdef _WIN32
+    QVERIFY(q(os::executablePath()).endsWith(QLatin1String("\\tst_shell.exe")));
+#else
     QVERIFY(q(os::executablePath()).endsWith(QLatin1String("/tst_shell")));
+#endif
 }
 
 void TestShell::windowsSeparator() {
@@ -170,6 +183,10 @@ void TestShell::lowerCase_data() {
 void TestShell::lowerCase() {
     QFETCH(QString, text);
     QFETCH(QString, lower);
+#ifdef _WIN32
+    if (runningUnderWine() && (text == QStringLiteral("İ") || text == QStringLiteral("ǅ")))
+        QEXPECT_FAIL("", "Wine's CharLowerW leaves U+0130 and U+01C5 as they are", Continue);
+#endif
     QCOMPARE(q(os::toLowerUnicode(text.toStdString())), lower);
 }
 
@@ -208,6 +225,9 @@ void TestShell::roamingFolder_data() {
 }
 
 void TestShell::roamingFolder() {
+#ifdef _WIN32
+    QSKIP("The Windows half asks the shell (CSIDL_APPDATA), not the environment: platform_windows tests it");
+#endif
     QFETCH(bool, hasXdg);
     QFETCH(QString, xdg);
     QFETCH(bool, hasHome);

@@ -3,10 +3,7 @@
 // a session the server ended, and a failed statement never run twice.
 #include "qtest_support.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/unused_port.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,22 +34,6 @@ std::string backendPid(db::Connection& c) {
     db::StoredFunction f("pid", c, "select pg_backend_pid()");
     f.execute();
     return f.resultValue(0, 0);
-}
-
-// A TCP port of 127.0.0.1 that nothing listens on: one just given out by the
-// system and released.
-int unusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
 }
 
 void waitUntilGone(testdb::Connection& su, const std::string& pid) {
@@ -163,7 +144,7 @@ void TestConnection::connectFailures() {
     dbtest::configure(c, company_->name());
     if (what == "password") c.setPassword(site::databasePassword() + "x");
     if (what == "database") c.setDatabase("wpv_no_such_db");
-    if (what == "port") c.setPort(unusedPort());
+    if (what == "port") c.setPort(testdb::unusedPort());
     std::string message;
     std::string sqlstate = "unset";
     try {

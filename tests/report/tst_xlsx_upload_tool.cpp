@@ -11,6 +11,7 @@
 
 #include "collections/report/collections_upload.h"
 #include "qtest_std_string.h"
+#include "support/windows_regional.h"
 #include "xlsx/workbook.h"
 
 namespace {
@@ -31,6 +32,10 @@ Outcome runTool(const QStringList& arguments, const QString& locale = QStringLit
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(environment);
+#ifdef _WIN32
+    // Windows programs take the user's regional settings, not LC_ALL.
+    const testdb::RegionalValues regional(testdb::RegionalValues::ofLocale(locale));
+#endif
     process.start(tool, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();

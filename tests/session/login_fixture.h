@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,9 +47,15 @@ private:
     ui::MessagePresenter previous_;
 };
 
-// XDG_CONFIG_HOME pointed at a fresh folder for its lifetime.
+// The roaming folder of the remembered-login file pointed at a fresh folder
+// for its lifetime: XDG_CONFIG_HOME here; on Windows, where the folder comes
+// from the shell (CSIDL_APPDATA), the override of os.h.
 class ConfigHome {
 public:
+#ifdef _WIN32
+    ConfigHome() { pointAt(dir_.path()); }
+    ~ConfigHome() { os::setRoamingAppDataOverride(std::nullopt); }
+#else
     ConfigHome() : saved_(qgetenv("XDG_CONFIG_HOME")), had_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
         qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
     }
@@ -58,18 +65,25 @@ public:
         else
             qunsetenv("XDG_CONFIG_HOME");
     }
+#endif
     ConfigHome(const ConfigHome&) = delete;
     ConfigHome& operator=(const ConfigHome&) = delete;
 
     QString path() const { return dir_.path(); }
     QString file() const { return dir_.filePath(QStringLiteral("VekLurev.json")); }
-    // Points XDG_CONFIG_HOME somewhere else (a file, a missing folder).
+    // Points the folder somewhere else (a file, a missing folder).
+#ifdef _WIN32
+    void pointAt(const QString& path) { os::setRoamingAppDataOverride(QDir::toNativeSeparators(path).toStdString()); }
+#else
     void pointAt(const QString& path) { qputenv("XDG_CONFIG_HOME", path.toUtf8()); }
+#endif
 
 private:
     QTemporaryDir dir_;
+#ifndef _WIN32
     QByteArray saved_;
-    bool had_;
+    bool had_ = false;
+#endif
 };
 
 // Types text into a widget as key presses, one per character (QTest's own

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "binary_stdout.h"
 #include "collections/report/collections_upload.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
@@ -73,6 +74,7 @@ int run(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    useBinaryStdout();
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
         return 0;

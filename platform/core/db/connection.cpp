@@ -3,8 +3,6 @@
 #include "db/db.h"
 #include "db/internal/db_internal.h"
 
-#include <poll.h>
-
 #include <charconv>
 #include <cstring>
 
@@ -85,14 +83,6 @@ void receiveNotice(void* arg, const PGresult* res) {
     const char* severity = PQresultErrorField(res, PG_DIAG_SEVERITY_NONLOCALIZED);
     if (severity != nullptr && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0))
         *static_cast<bool*>(arg) = true;
-}
-
-bool socketReadable(int fd) {
-    if (fd < 0) return false;
-    pollfd p{};
-    p.fd = fd;
-    p.events = POLLIN;
-    return ::poll(&p, 1, 0) > 0;
 }
 
 }  // namespace
@@ -186,7 +176,7 @@ void Connection::disconnect() {
 bool Connection::alive() {
     PGconn* c = conn_.get();
     if (c == nullptr || PQstatus(c) != CONNECTION_OK) return false;
-    for (int i = 0; i < 4 && socketReadable(PQsocket(c)); ++i) {
+    for (int i = 0; i < 4 && detail::socketReadable(PQsocket(c)); ++i) {
         if (PQconsumeInput(c) == 0) return false;
         PQisBusy(c);   // parses what arrived; a farewell reaches receiveNotice
         if (PQstatus(c) != CONNECTION_OK) return false;

@@ -99,6 +99,19 @@ std::string applicationTitleFromPath(std::string_view utf8Path, std::u32string_v
     return encodeUtf8(name);
 }
 
+namespace {
+
+std::optional<std::string>& roamingOverrideSlot() {
+    static std::optional<std::string> slot;
+    return slot;
+}
+
+}  // namespace
+
+void setRoamingAppDataOverride(std::optional<std::string> folder) { roamingOverrideSlot() = std::move(folder); }
+
+const std::optional<std::string>& roamingAppDataOverride() { return roamingOverrideSlot(); }
+
 std::string applicationTitle() { return applicationTitleFromPath(executablePath(), pathSeparators()); }
 
 std::string joinPath(std::string_view folder, std::string_view name, std::u32string_view separators,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,13 @@ char32_t preferredSeparator();
 // an absolute folder, else $HOME/.config (the Windows build: CSIDL_APPDATA).
 // "" when the system names none.
 std::string roamingAppDataFolder();
+
+// Makes roamingAppDataFolder() return the given folder until reset with
+// std::nullopt: how tests keep the remembered-login file away from the user's
+// own where no environment variable moves the folder (Windows).
+void setRoamingAppDataOverride(std::optional<std::string> folder);
+// The folder set with setRoamingAppDataOverride, if any (for the platform halves).
+const std::optional<std::string>& roamingAppDataOverride();
 
 // The system's Unicode lower case of one character (a character without a
 // lower case is returned as it is).

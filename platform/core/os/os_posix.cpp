@@ -28,6 +28,7 @@ std::u32string_view pathSeparators() { return U"/"; }
 char32_t preferredSeparator() { return U'/'; }
 
 std::string roamingAppDataFolder() {
+    if (const auto& folder = roamingAppDataOverride()) return *folder;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/') return xdg;
     const char* home = std::getenv("HOME");

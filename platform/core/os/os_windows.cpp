@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <array>
+#include <cwchar>
 
 namespace os {
 
@@ -24,8 +25,11 @@ std::string fromWide(const wchar_t* text, int length) {
 
 std::string executablePath() {
     std::array<wchar_t, 256> buf{};
+    // A longer path is cut to 255 characters and a terminating null (the
+    // count returned is then the buffer's size): count up to the null.
     const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    return fromWide(buf.data(), static_cast<int>(n));
+    if (n == 0) return {};
+    return fromWide(buf.data(), static_cast<int>(::wcsnlen(buf.data(), buf.size() - 1)));
 }
 
 std::u32string_view pathSeparators() { return U"\\"; }
@@ -33,6 +37,7 @@ std::u32string_view pathSeparators() { return U"\\"; }
 char32_t preferredSeparator() { return U'\\'; }
 
 std::string roamingAppDataFolder() {
+    if (const auto& folder = roamingAppDataOverride()) return *folder;
     std::array<wchar_t, MAX_PATH> buf{};
     if (::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, buf.data()) != S_OK) return {};
     return fromWide(buf.data(), static_cast<int>(::wcslen(buf.data())));

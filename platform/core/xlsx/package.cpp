@@ -84,9 +84,12 @@ Package::Package(zip* z, const Limits& limits) : zip_(z), limits_(limits) {}
 Package::~Package() = default;
 
 std::unique_ptr<Package> Package::openFile(const std::string& path, const Limits& limits) {
+    // The name is UTF-8; a path made from a plain std::string would be read in
+    // the ANSI code page on Windows.
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw LoadError(msg::cannotOpen(path));
-    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(file, ec)) throw LoadError(msg::cannotOpen(path));
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw LoadError(msg::cannotOpen(path));
     char head[8] = {};
     in.read(head, sizeof head);

@@ -2,6 +2,8 @@
 
 #include "text/ascii.h"
 
+#include "text/find_bytes.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -347,7 +349,7 @@ void Engine::matchAll(const Haystack& h, std::string_view needle, std::vector<ui
     while (p < end) {
         const void* hit = needle.size() == 1
                               ? std::memchr(p, needle[0], static_cast<size_t>(end - p))
-                              : memmem(p, static_cast<size_t>(end - p), needle.data(), needle.size());
+                              : text::findBytes(p, static_cast<size_t>(end - p), needle);
         if (!hit) break;
         const auto pos = static_cast<size_t>(static_cast<const char*>(hit) - base);
         // The record holding pos: the last r whose text starts at or before

@@ -40,6 +40,10 @@ std::string connectionMessage(const PGconn* conn);
 [[noreturn]] void throwResultError(const PGresult* res, const PGconn* conn);
 std::string trimTrailing(std::string s);
 
+// Whether the connection's socket (PQsocket) has data waiting, without
+// waiting; false for -1. socket_posix.cpp / socket_windows.cpp.
+bool socketReadable(int fd);
+
 }  // namespace db::detail
 
 #include <vector>

@@ -1,0 +1,4 @@
+// Standard output written byte for byte: Windows would turn "\n" into "\r\n".
+#pragma once
+
+void useBinaryStdout();
