@@ -1,6 +1,7 @@
 #include "collections/u_fImportIncasariSameday.h"
 
 #include "collections/report/collections_upload.h"
+#include "collections/export/grid_export.h"
 #include "collections/status/collection_status_view.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
@@ -284,6 +285,7 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     cxGrid1DBTableView1->setFooterSums({QStringLiteral("suma_ramburs"), QStringLiteral("val_mon_ch")});
     cxGrid1DBTableView1->setQuery(dsouLogSamedayIncasari);
     collections::installCollectionStatus(*this);   // the column "stare" and its counts line
+    collections::installExportButton(*this);       // "Export Excel"
 
     // Panel1: the inspection panel of the take-over, at the bottom.
     Panel1 = panel(this, "Panel1");

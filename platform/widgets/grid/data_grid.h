@@ -210,6 +210,8 @@ public:
     std::vector<uint32_t> recordsPassingFiltersExcept(int column) const;
     // Text of a record's value in a column as the cells show it.
     QString recordText(long record, int column) const;
+    // The display format a column was added with ("" for none).
+    QString columnDisplayFormat(int column) const;
 
 signals:
     void focusedRecordChanged(long record);

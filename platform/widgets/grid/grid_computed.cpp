@@ -75,6 +75,10 @@ QString DataGrid::recordText(long record, int column) const {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+QString DataGrid::columnDisplayFormat(int column) const {
+    return column >= 0 && column < columnCount() ? d->cols[static_cast<size_t>(column)].format : QString();
+}
+
 void GridArea::paintRowMark(QPainter& p, int viewRow, const QRect& indicator) {
     const QColor color = c->q->rowMark(viewRow).indicator;
     if (!color.isValid()) return;
