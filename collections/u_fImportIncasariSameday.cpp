@@ -1,6 +1,8 @@
 #include "collections/u_fImportIncasariSameday.h"
 
+#include "collections/export/grid_export.h"
 #include "collections/log_statement.h"
+#include "collections/status/collection_status_view.h"
 #include "collections/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
@@ -131,6 +133,9 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     declareParameters();
     designWindow();
     createLogPanel();
+    // Beyond the design: the column "stare" with its counts line, and "Export Excel".
+    collections::installCollectionStatus(*this);
+    collections::installExportButton(*this);
     createInspectionPanel();
     layOutPanels();
     connectHandlers();

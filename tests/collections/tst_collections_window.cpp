@@ -446,7 +446,10 @@ void TestCollectionsWindow::gridColumns() {
         {"numar_colete_livrate", "numar_colete_livrate", 110}, {"nume_fisier", "nume_fisier", 86},
         {"data_log", "data_log", 110},
     };
-    QCOMPARE(g.columnCount(), 23);
+    // The designed columns, then the computed state.
+    QCOMPARE(g.columnCount(), 24);
+    QCOMPARE(g.columnField(23), QStringLiteral("stare"));
+    QVERIFY(g.isComputedColumn(23));
     for (int c = 0; c < 23; ++c) {
         const Col& e = expected[c];
         QCOMPARE(g.columnField(c), QString::fromLatin1(e.field));
@@ -454,7 +457,7 @@ void TestCollectionsWindow::gridColumns() {
                  QString::fromLatin1(e.header));
         QCOMPARE(g.columnWidth(c), scaledFor(g, e.width));
     }
-    QCOMPARE(g.visualOrder().size(), 23);
+    QCOMPARE(g.visualOrder().size(), 24);
     // The style sheet is the data module's.
     QCOMPARE(g.gridStyleSheet().name, QStringLiteral("GridTableViewStyleSheetDevExpress"));
     QCOMPARE(g.gridStyleSheet().header->background,

@@ -41,8 +41,14 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <memory>
+#include <QColor>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "grid/computed_column.h"
 #include "grid/grid_style.h"
 
 namespace db {
@@ -186,6 +192,31 @@ public:
     // Bytes of the grid's own structures over the rows (indexes, bitmaps,
     // folded texts); the rows themselves are the query's.
     size_t memoryBytes() const;
+
+    // --- Computed columns and row marks (grid_computed.cpp) ---------------
+    // Adds a column whose texts `compute` derives from the query's records
+    // (computed_column.h); it is named `name` (not a field of the query) and
+    // filters, sorts and groups like a text field.
+    int addComputedColumn(const QString& name, const QString& header, int width, ComputeTexts compute);
+    bool isComputedColumn(int column) const;
+    // A mark per data row: a colour painted in its row indicator (invalid:
+    // none) and its tooltip over the cells ("": none).
+    struct RowMark {
+        QColor indicator;
+        QString toolTip;
+    };
+    using RowMarker = std::function<RowMark(long record)>;
+    void setRowMarker(RowMarker marker);
+    RowMark rowMark(int viewRow) const;   // empty for a group row or without a marker
+    // The records that pass the filter in the order shown, groups flattened.
+    const std::vector<uint32_t>& filteredRecords() const;
+    // The records that pass every column's filter but `column`'s, in the
+    // query's order.
+    std::vector<uint32_t> recordsPassingFiltersExcept(int column) const;
+    // Text of a record's value in a column as the cells show it.
+    QString recordText(long record, int column) const;
+    // The display format a column was added with ("" for none).
+    QString columnDisplayFormat(int column) const;
 
 signals:
     void focusedRecordChanged(long record);

@@ -140,10 +140,13 @@ size_t Engine::addColumn(EngineColumn column) {
     hay_.emplace_back();
     cents_.emplace_back();
     fieldIndex_.push_back(query_ && query_->active() ? query_->fieldIndex(columns_.back().field) : -1);
+    computed_.emplace_back();
+    if (columns_.back().compute) computeColumn(columns_.size() - 1);
     return columns_.size() - 1;
 }
 
 std::optional<db::FieldKind> Engine::kind(size_t c) const {
+    if (computed(c)) return db::FieldKind::Text;
     const int fi = fieldIndex(c);
     if (fi < 0 || !query_) return std::nullopt;
     return query_->fields()[static_cast<size_t>(fi)].kind;
@@ -159,6 +162,7 @@ void Engine::reload(const db::Query* query) {
     if (query_ && query_->active())
         for (size_t c = 0; c < columns_.size(); ++c)
             fieldIndex_[c] = query_->fieldIndex(columns_[c].field);
+    computeAll();
     regional_ = regional::current();
     dateCache_.clear();
     for (auto& h : hay_) h.reset();
@@ -192,6 +196,10 @@ const std::string& Engine::dateText(int32_t days) const {
 }
 
 void Engine::appendDisplay(size_t c, uint32_t record, std::string& out) const {
+    if (const Computed* cc = computed(c)) {
+        if (record < rows_) out += cc->text(record);
+        return;
+    }
     const int fi = fieldIndex(c);
     if (fi < 0 || record >= rows_) return;
     const db::Column& col = query_->column(static_cast<size_t>(fi));
@@ -260,6 +268,7 @@ std::string Engine::displayText(size_t c, uint32_t record) const {
 }
 
 bool Engine::isNull(size_t c, uint32_t record) const {
+    if (const Computed* cc = computed(c)) return record >= rows_ || cc->text(record).empty();
     const int fi = fieldIndex(c);
     if (fi < 0 || record >= rows_) return true;
     return query_->column(static_cast<size_t>(fi)).isNull(record);
@@ -281,6 +290,10 @@ double Engine::number(size_t c, uint32_t record) const {
 }
 
 void Engine::appendFoldedValue(size_t c, uint32_t record, std::string& out) const {
+    if (const Computed* cc = computed(c)) {
+        appendFolded(cc->text(record), out);
+        return;
+    }
     const int fi = fieldIndex(c);
     if (fi < 0) return;
     const db::Column& col = query_->column(static_cast<size_t>(fi));
@@ -328,7 +341,7 @@ const Engine::Haystack& Engine::haystack(size_t c) {
     h->off[0] = 0;
     h->buf.reserve(rows_ * 12);
     for (uint32_t r = 0; r < rows_; ++r) {
-        if (fi >= 0) appendFoldedValue(c, r, h->buf);
+        if (fi >= 0 || computed(c)) appendFoldedValue(c, r, h->buf);
         h->buf.push_back('\0');
         h->off[r + 1] = h->buf.size();
     }
@@ -617,6 +630,10 @@ void Engine::sortTextRange(uint32_t* begin, uint32_t* end, size_t c, SortOrder s
 }
 
 void Engine::sortByColumn(std::vector<uint32_t>& order, size_t c, SortOrder so) const {
+    if (computed(c)) {
+        sortComputed(order, c, so);
+        return;
+    }
     const int fi = fieldIndex(c);
     if (fi < 0 || order.size() < 2) return;
     const db::Column& col = query_->column(static_cast<size_t>(fi));
@@ -651,6 +668,7 @@ void Engine::sortByColumn(std::vector<uint32_t>& order, size_t c, SortOrder so) 
 }
 
 bool Engine::sameGroupValue(size_t c, uint32_t a, uint32_t b) const {
+    if (const Computed* cc = computed(c)) return cc->rank[cc->index[a]] == cc->rank[cc->index[b]];
     const int fi = fieldIndex(c);
     if (fi < 0) return true;
     const db::Column& col = query_->column(static_cast<size_t>(fi));

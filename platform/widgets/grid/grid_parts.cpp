@@ -270,6 +270,7 @@ void GridArea::paintEvent(QPaintEvent*) {
         p.setClipping(false);
         const QRect ir(0, y, indW, rh);
         drawRaised(p, ir, ind.background);
+        paintRowMark(p, row, ir);
         if (row == c->focusedRow) {
             const int s = std::max(3, c->px(4));
             QPainterPath tri;

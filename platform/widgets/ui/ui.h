@@ -177,6 +177,21 @@ using OpenFileChooser = std::function<std::optional<QString>(QWidget* parent)>;
 OpenFileChooser setOpenFileChooser(OpenFileChooser chooser);
 
 // ---------------------------------------------------------------------------
+// Save-file dialog (ui_save.cpp)
+
+// The standard dialog for saving a file: `filter` ("Excel (*.xlsx)"), the
+// proposed name, its extension added when the user types none; asks before
+// replacing a file; modal, owned by parent. The chosen path, or nullopt when
+// the user closed the dialog without choosing.
+std::optional<QString> chooseSaveFile(QWidget* parent, const QString& proposedName, const QString& filter,
+                                      const QString& defaultSuffix);
+
+using SaveFileChooser = std::function<std::optional<QString>(QWidget* parent, const QString& proposedName)>;
+// Replaces the dialog (tests answer it). Empty restores the real dialog.
+// Returns the previous chooser.
+SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
+
+// ---------------------------------------------------------------------------
 // Busy cursor: the wait cursor for the guard's lifetime.
 class BusyCursor {
 public:

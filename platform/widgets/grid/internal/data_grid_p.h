@@ -67,6 +67,7 @@ public:
     std::vector<double> sums;   // per column, when `sum`
     bool hasFocus = false;
     int previewCol = -1;   // column shown in each row's preview line, -1 for none
+    DataGrid::RowMarker rowMarker;   // grid_computed.cpp
 
     GridModel* model = nullptr;
     GroupByBox* groupBox = nullptr;
@@ -185,6 +186,7 @@ protected:
 private:
     void paintGroupRow(QPainter& p, int viewRow, int y, int right);
     void paintDataRow(QPainter& p, int viewRow, int y);
+    void paintRowMark(QPainter& p, int viewRow, const QRect& indicator);   // grid_computed.cpp
     GridCore* c;
 };
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "db/db.h"
+#include "grid/computed_column.h"
 #include "grid/internal/grid_text.h"
 #include "regional/regional.h"
 
@@ -32,6 +33,9 @@ enum class SortOrder { Ascending, Descending };
 struct EngineColumn {
     std::string field;
     DisplayFormat format;   // for date and date-time fields; empty: the regional short date
+    // A computed column: its texts come from this, not from a field of the
+    // query (grid_engine_computed.cpp); it reads as a text field.
+    ComputeTexts compute;
 };
 
 class Engine {
@@ -126,7 +130,26 @@ public:
     // Bytes of the engine's own structures (indexes, bitmaps, folded texts).
     size_t memoryBytes() const;
 
+    // Makes column c computed (see computed_column.h) and computes it now
+    // when the query is open; the caller re-applies the view (reload).
+    void setComputed(size_t c, ComputeTexts compute);
+    // The records that pass every filter but column c's, in the query's order.
+    std::vector<uint32_t> passingExcept(size_t c) const;
+
 private:
+    // A computed column's texts for the current rows.
+    struct Computed {
+        std::vector<std::string> texts;   // the last one is "" (NULL)
+        std::vector<uint32_t> index;      // per record, always < texts.size()
+        std::vector<uint32_t> rank;       // per text: its place in folded order (equal folds share it)
+        const std::string& text(uint32_t record) const { return texts[index[record]]; }
+    };
+    const Computed* computed(size_t c) const { return c < computed_.size() ? computed_[c].get() : nullptr; }
+    void computeColumn(size_t c);
+    void computeAll();
+    void sortComputed(std::vector<uint32_t>& order, size_t c, SortOrder so) const;
+    std::vector<std::unique_ptr<Computed>> computed_;
+
     struct Haystack;   // folded display text of one column
     struct Filter {
         std::string text;     // as given

@@ -1,0 +1,65 @@
+// Writing a table to an .xlsx workbook through libxlsxwriter: one sheet, a
+// bold header row of captions that stays in view (frozen), typed cells (texts,
+// numbers with two decimals, dates and date-times as real dates), column
+// widths in pixels, and a total row under the columns that ask for one.
+// Plain C++; no Qt.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+#include <string>
+#include <variant>
+
+#include "error/error.h"
+#include "regional/regional.h"
+
+namespace xlsxwrite {
+
+// The workbook could not be written. what(): the user's message, naming the
+// file; context().file: the path; context().detail: libxlsxwriter's reason.
+class WriteError : public wpv::Error {
+public:
+    using wpv::Error::Error;
+};
+
+enum class Kind { Text, Number, Date, DateTime };
+
+struct Column {
+    std::string caption;
+    Kind kind = Kind::Text;
+    uint32_t widthPixels = 64;
+    bool total = false;          // a Number column summed in the total row
+    std::string numberFormat;    // Excel's format; "" the default of the kind
+};
+
+struct Date {
+    int32_t days;   // since 1970-01-01
+};
+struct DateTime {
+    int64_t micros;   // since 1970-01-01 00:00, wall clock
+};
+// One cell; monostate leaves it empty.
+using Value = std::variant<std::monostate, std::string, double, Date, DateTime>;
+
+struct Table {
+    std::string sheetName = "Sheet1";
+    std::vector<Column> columns;
+    size_t rows = 0;
+    // The value of a data row's cell; called row by row, left to right.
+    std::function<Value(size_t row, size_t column)> value;
+    std::string totalCaption = "Total";   // in the first column of the total row
+};
+
+// Default formats: numbers "#,##0.00"; dates the short date of `settings`
+// (excelDateFormat); date-times that date and " hh:mm:ss".
+// Writes `table` to `path` (replaced when it exists). Throws WriteError; no
+// partial file is left behind.
+void writeTable(const Table& table, const std::string& path, const regional::Settings& settings);
+
+// Excel's format of a short date pattern of the regional settings ("%d.%m.%Y"
+// -> "dd.mm.yyyy"); directives of time map to their Excel codes too.
+std::string excelDateFormat(std::string_view pattern);
+
+}  // namespace xlsxwrite

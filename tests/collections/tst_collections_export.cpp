@@ -1,0 +1,200 @@
+// "Export Excel": the rows the grid shows, written through libxlsxwriter and
+// read back with the program's own reader, compared cell by cell with the
+// grid; the save dialog answered through its seam; a folder that cannot be
+// written. Real widgets offscreen over a company database of its own.
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <clocale>
+
+#include "collections/export/grid_export.h"
+#include "window_fixture.h"
+#include "xlsx/workbook.h"
+
+using namespace coltest;
+
+class TestCollectionsExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { f_ = std::make_unique<Fixture>("colexp"); }
+    void init();
+    void cleanup();
+    void cleanupTestCase() { f_.reset(); }
+
+    void readsBackAsTheGridShows_data();
+    void readsBackAsTheGridShows();
+    void numbersIgnoreTheProcessLocale();
+    void cancelledDialogWritesNothing();
+    void unwritableFolderIsReported();
+
+private:
+    grid::DataGrid& grid() { return *f_->window->cxGrid1; }
+    QPushButton* exportButton() { return f_->window->findChild<QPushButton*>(QStringLiteral("ButtonExportExcel")); }
+    QString expectedText(long record, int column);
+
+    std::unique_ptr<Fixture> f_;
+    std::unique_ptr<Screen> screen_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::optional<QString> saveAnswer_;
+    int saveDialogs_ = 0;
+    ui::SaveFileChooser previousSave_;
+};
+
+// Six collections over two days, receipts for three, an invoice for one.
+void TestCollectionsExport::init() {
+    f_->clearLog();
+    screen_ = std::make_unique<Screen>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    saveDialogs_ = 0;
+    previousSave_ = ui::setSaveFileChooser([this](QWidget*, const QString& proposed) {
+        ++saveDialogs_;
+        QTest::qVerify(proposed == QStringLiteral("incasari_sameday.xlsx"), "proposed", "", __FILE__, __LINE__);
+        return saveAnswer_;
+    });
+    auto& su = f_->su;
+    insertLog(su, {"E1", "2024-03-05", "Cluj", 10.5, "Ana Pop"});
+    insertLog(su, {"E2", "2024-03-05", "Alba", 1234.56, "Ion Dan"});
+    insertLog(su, {"E3", "2024-03-06", "Cluj", 0.1, "Șerban Ţuţea"});
+    insertLog(su, {"E4", "2024-03-06", "Iasi", 99.99, "Maria"});
+    insertLog(su, {"E5", "2024-03-06", "Cluj", 20, "Dan"});
+    insertLog(su, {"E6", "2024-03-07", "Alba", 7, "Ilie"});
+    insertDoc(su, "2024-03-05", "Ch_INC", "E1", 10.5);
+    insertDoc(su, "2024-03-06", "Ch_INC", "E3", 0.2);
+    insertDoc(su, "2024-03-07", "Ch_INC", "E6", 7);
+    insertDoc(su, "2024-03-07", "Fact_CL", "F6", 7);
+    insertAllocation(su, "2024-03-07", "E6", "2024-03-07", "Fact_CL", "F6", "2024-03-08");
+    su.exec("update log_sameday_incasari set err_ins_vek = 'Valoare ilizibila' where awb = 'E4'");
+    auto& w = f_->newWindow();
+    w.show();
+    w.cxDateEditDataIncep->setDate(QDate(2024, 3, 1));
+    QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
+    QCOMPARE(w.dsLogSamedayIncasari.recordCount(), size_t{6});
+}
+
+void TestCollectionsExport::cleanup() {
+    ui::setSaveFileChooser(std::move(previousSave_));
+    screen_.reset();
+    dir_.reset();
+}
+
+// What a reader of the workbook reads for a grid cell: the grid's text, but
+// for a date-time, which reads as the short date and the long time.
+QString TestCollectionsExport::expectedText(long record, int column) {
+    const db::Query& q = *grid().query();
+    const int fi = q.fieldIndex(grid().columnField(column).toStdString());
+    if (fi >= 0 && q.column(static_cast<size_t>(fi)).kind() == db::FieldKind::DateTime) {
+        const db::Column& c = q.column(static_cast<size_t>(fi));
+        if (c.isNull(static_cast<size_t>(record))) return {};
+        using namespace std::chrono;
+        const sys_time<microseconds> t{microseconds{c.dateTime(static_cast<size_t>(record))}};
+        const auto day = floor<days>(t);
+        const hh_mm_ss hms{floor<seconds>(t - day)};
+        return QString::fromStdString(regional::formatDateTime(
+            year_month_day{day}, static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+            static_cast<int>(hms.seconds().count()), regional::current()));
+    }
+    return grid().recordText(record, column);
+}
+
+void TestCollectionsExport::readsBackAsTheGridShows_data() {
+    QTest::addColumn<QString>("filterField");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("sortField");
+    QTest::addColumn<QString>("groupField");
+    QTest::addColumn<bool>("moveStare");   // "stare" dragged to the front
+    QTest::addColumn<QStringList>("awbs");
+    const auto awbs = [](const char* s) { return QString::fromLatin1(s).split(QLatin1Char(' ')); };
+    QTest::newRow("as loaded") << "" << "" << "" << "" << false << awbs("E1 E2 E3 E4 E5 E6");
+    QTest::newRow("filtered, sorted by amount") << "judet_destinatar" << "cluj" << "suma_ramburs" << "" << false
+                                                << awbs("E3 E1 E5");
+    QTest::newRow("by state, stare first") << "stare" << "de importat" << "" << "" << true
+                                           << awbs("E2 E4 E5");
+    QTest::newRow("grouped by county") << "" << "" << "awb" << "judet_destinatar" << false
+                                       << awbs("E2 E6 E1 E3 E5 E4");
+}
+
+void TestCollectionsExport::readsBackAsTheGridShows() {
+    QFETCH(QString, filterField);
+    QFETCH(QString, filter);
+    QFETCH(QString, sortField);
+    QFETCH(QString, groupField);
+    QFETCH(bool, moveStare);
+    QFETCH(QStringList, awbs);
+    auto& g = grid();
+    if (!filterField.isEmpty()) g.setColumnFilter(filterField, filter);
+    if (!sortField.isEmpty()) g.sortByColumn(g.columnIndex(sortField), Qt::AscendingOrder);
+    if (!groupField.isEmpty()) g.groupByColumn(g.columnIndex(groupField));   // groups stay collapsed
+    if (moveStare) g.moveColumn(g.columnIndex(QStringLiteral("stare")), 0);
+
+    const QString path = dir_->filePath(QStringLiteral("export.xlsx"));
+    saveAnswer_ = path;
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    QCOMPARE(saveDialogs_, 1);
+    QCOMPARE(screen_->texts(), QStringList());
+
+    const auto wb = xlsx::Workbook::load(path.toStdString());
+    QCOMPARE(wb->sheetCount(), size_t{1});
+    const xlsx::Sheet& sh = wb->sheet(0);
+    const regional::Settings rs = regional::current();
+    const QList<int> order = g.visualOrder();
+    QCOMPARE(sh.lastColumn(), order.size() - 1);
+    QCOMPARE(sh.lastRow(), awbs.size() + 1);   // the header, the rows, the total
+    auto cell = [&](int r, int c) { return QString::fromStdString(sh.text(r, c, rs)); };
+    for (int c = 0; c < order.size(); ++c) QCOMPARE(cell(0, c), g.columnHeader(order[c]));
+    const int awbAt = static_cast<int>(order.indexOf(g.columnIndex(QStringLiteral("awb"))));
+    const std::vector<uint32_t>& records = g.filteredRecords();
+    QCOMPARE(records.size(), static_cast<size_t>(awbs.size()));
+    for (int r = 0; r < awbs.size(); ++r) {
+        QCOMPARE(cell(r + 1, awbAt), awbs[r]);
+        for (int c = 0; c < order.size(); ++c) QCOMPARE(cell(r + 1, c), expectedText(records[r], order[c]));
+    }
+    // The total row: the sums of the amount columns, as the footer has them.
+    const int total = static_cast<int>(awbs.size()) + 1;
+    QCOMPARE(cell(total, 0), QStringLiteral("Total"));
+    for (const char* field : {"suma_ramburs", "val_mon_ch"}) {
+        const int column = g.columnIndex(QString::fromLatin1(field));
+        QCOMPARE(cell(total, static_cast<int>(order.indexOf(column))),
+                 QString::fromStdString(regional::formatGeneralNumber(g.footerSum(column), rs)));
+    }
+}
+
+// A workstation whose C library writes "10,5": the workbook still holds numbers.
+void TestCollectionsExport::numbersIgnoreTheProcessLocale() {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "ro_RO.UTF-8") && !std::setlocale(LC_NUMERIC, "ro_RO.utf8"))
+        QSKIP("the machine has no ro_RO locale");
+    const QString path = dir_->filePath(QStringLiteral("ro.xlsx"));
+    saveAnswer_ = path;
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    QCOMPARE(screen_->texts(), QStringList());
+    const auto wb = xlsx::Workbook::load(path.toStdString());
+    const int column = static_cast<int>(grid().visualOrder().indexOf(grid().columnIndex(QStringLiteral("suma_ramburs"))));
+    QCOMPARE(QString::fromStdString(wb->sheet(0).text(1, column, regional::current())), QStringLiteral("10,5"));
+}
+
+void TestCollectionsExport::cancelledDialogWritesNothing() {
+    saveAnswer_.reset();
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    QCOMPARE(saveDialogs_, 1);
+    QCOMPARE(screen_->texts(), QStringList());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestCollectionsExport::unwritableFolderIsReported() {
+    const QString path = dir_->filePath(QStringLiteral("missing/export.xlsx"));
+    saveAnswer_ = path;
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    QCOMPARE(screen_->texts().size(), 1);
+    const QString text = screen_->texts().front();
+    QVERIFY2(text.startsWith(QStringLiteral("E: Fisierul Excel \"") + path + QStringLiteral("\" nu a putut fi")),
+             qPrintable(text));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(TestCollectionsExport)
+#include "tst_collections_export.moc"

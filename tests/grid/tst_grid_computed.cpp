@@ -1,0 +1,203 @@
+// Computed columns and row marks of the data grid, over the collections log of
+// a real company database, with real widgets offscreen.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+
+#include "grid/data_grid.h"
+#include "grid_fixture.h"
+#include "regional/regional.h"
+
+using namespace std::chrono;
+
+namespace {
+
+// Six collections; receipts for A1, A3, A4, A6.
+const char* const kRows = R"(
+truncate log_sameday_incasari;
+delete from doc_fin;
+delete from doc;
+insert into log_sameday_incasari (data_log, awb, judet_destinatar, suma_ramburs, data_awb) values
+  ('2024-03-05 10:00:00', 'A1', 'ALBA', 150.5,   '2024-03-05'),
+  ('2024-03-05 10:00:00', 'A2', 'Cluj', 20,      '2024-03-05'),
+  ('2024-03-05 10:00:00', 'A3', 'alba', 1234.55, '2024-03-05'),
+  ('2024-03-05 10:00:00', 'A4', 'Iasi', 5,       '2024-03-05'),
+  ('2024-03-05 10:00:00', 'A5', 'Cluj', 300,     '2024-03-05'),
+  ('2024-03-05 10:00:00', 'A6', 'Cluj', 7,       '2024-03-05');
+insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) values
+  ('2024-03-05', 'Ch_INC', 'A1', 150.5, 'RON', 'X'), ('2024-03-05', 'Ch_INC', 'A3', 1234.55, 'RON', 'X'),
+  ('2024-03-05', 'Ch_INC', 'A4', 5, 'RON', 'X'),     ('2024-03-05', 'Ch_INC', 'A6', 7, 'RON', 'X');
+)";
+
+// No receipt: NULL; 100 or more: "Mare"; else "MIC" for A4, "mic" for the
+// others (one text to the eye, two to the byte).
+grid::ComputedTexts sizeTexts(const db::Query& q) {
+    grid::ComputedTexts out{{"", "Mare", "MIC", "mic"}, {}};
+    const db::Column& nr = q.column("nr_ch");
+    const db::Column& suma = q.column("suma_ramburs");
+    const db::Column& awb = q.column("awb");
+    for (size_t r = 0; r < q.recordCount(); ++r)
+        out.index.push_back(nr.isNull(r) ? 0u : suma.number(r) >= 100 ? 1u : awb.text(r) == "A4" ? 2u : 3u);
+    return out;
+}
+
+}  // namespace
+
+class TestGridComputed : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testdb::CompanyDatabase> company_;
+    std::unique_ptr<db::Connection> conn_;
+    std::unique_ptr<db::Query> query_;
+    std::unique_ptr<grid::DataGrid> grid_;
+    int size_ = -1;
+
+    QStringList shownAwbs() const {
+        QStringList out;
+        const int awb = grid_->columnIndex(QStringLiteral("awb"));
+        for (int r = 0; r < grid_->viewRowCount(); ++r)
+            if (!grid_->isGroupRow(r)) out << grid_->cellText(r, awb);
+        return out;
+    }
+    QStringList awbsOf(const std::vector<uint32_t>& records) const {
+        QStringList out;
+        for (uint32_t r : records) out << grid_->recordText(r, grid_->columnIndex(QStringLiteral("awb")));
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        company_ = std::make_unique<testdb::CompanyDatabase>("gridcomp");
+    }
+    void init() {
+        company_->superuser().exec(kRows);
+        conn_ = std::make_unique<db::Connection>("conVek");
+        gridtest::configureVek(*conn_, company_->name());
+        query_ = std::make_unique<db::Query>("dsLogSamedayIncasari", *conn_, gridtest::kLogStatement,
+                                             gridtest::logFields(), std::vector<std::string>{"data_awb", "awb"});
+        query_->params().setKind("pDataIncep", db::ParamKind::Date);
+        query_->paramByName("pDataIncep").setDate(year{2024} / 1 / 1);
+        grid_ = std::make_unique<grid::DataGrid>();
+        gridtest::addLogColumns(*grid_);
+        size_ = grid_->addComputedColumn(QStringLiteral("marime"), QStringLiteral("Marime"), 80, sizeTexts);
+        grid_->setGridStyleSheet(gridtest::devExpressSheet());
+        grid_->setQuery(query_.get());
+        grid_->resize(1218, 343);
+        query_->open();
+    }
+    void cleanup() {
+        grid_.reset();
+        query_.reset();
+        conn_.reset();
+    }
+    void cleanupTestCase() { company_.reset(); }
+
+    void cellsAfterTheFields() {
+        QCOMPARE(size_, 23);
+        QVERIFY(grid_->isComputedColumn(size_));
+        QVERIFY(!grid_->isComputedColumn(0));
+        QCOMPARE(grid_->columnHeader(size_), QStringLiteral("Marime"));
+        QStringList texts;
+        for (int r = 0; r < grid_->viewRowCount(); ++r) texts << grid_->cellText(r, size_);
+        QCOMPARE(texts, (QStringList{"Mare", "", "Mare", "MIC", "", "mic"}));
+    }
+
+    // Each view of the column: filter (ignoring case), sort (NULLs first
+    // ascending, last descending, stable), grouping (equal ignoring case).
+    void filterSortGroup_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("sort");   // 0 none, 1 ascending, 2 descending
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QStringList>("awbs");
+        QTest::addColumn<int>("groups");
+        const auto l = [](const char* s) { return QString::fromLatin1(s).split(QLatin1Char(' ')); };
+        QTest::newRow("filter mi") << "mi" << 0 << false << l("A4 A6") << 0;
+        QTest::newRow("filter MARE") << "MARE" << 0 << false << l("A1 A3") << 0;
+        QTest::newRow("ascending") << "" << 1 << false << l("A2 A5 A1 A3 A4 A6") << 0;
+        QTest::newRow("descending") << "" << 2 << false << l("A4 A6 A1 A3 A2 A5") << 0;
+        QTest::newRow("grouped") << "" << 0 << true << l("A2 A5 A1 A3 A4 A6") << 3;
+        QTest::newRow("grouped, filtered") << "m" << 0 << true << l("A1 A3 A4 A6") << 2;
+    }
+    void filterSortGroup() {
+        QFETCH(QString, filter);
+        QFETCH(int, sort);
+        QFETCH(bool, group);
+        QFETCH(QStringList, awbs);
+        QFETCH(int, groups);
+        grid_->setColumnFilter(size_, filter);
+        if (sort != 0) grid_->sortByColumn(size_, sort == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        if (group) {
+            grid_->groupByColumn(size_);
+            QCOMPARE(grid_->viewRowCount(), groups);
+            grid_->expandAll();
+        }
+        QCOMPARE(shownAwbs(), awbs);
+        QCOMPARE(awbsOf(grid_->filteredRecords()), awbs);
+    }
+
+    // A refresh computes the texts again; the filter stays and applies to them.
+    void recomputedOnRefresh() {
+        grid_->setColumnFilter(size_, QStringLiteral("mare"));
+        QCOMPARE(shownAwbs(), (QStringList{"A1", "A3"}));
+        company_->superuser().exec(
+            "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
+            "values ('2024-03-05', 'Ch_INC', 'A5', 300, 'RON', 'X')");
+        query_->refresh();
+        QCOMPARE(shownAwbs(), (QStringList{"A1", "A3", "A5"}));
+    }
+
+    // The records that pass the other columns' filters, whatever this one's.
+    void passingAllFiltersButOne() {
+        grid_->setColumnFilter(QStringLiteral("judet_destinatar"), QStringLiteral("alba"));
+        grid_->setColumnFilter(size_, QStringLiteral("zzz"));
+        QCOMPARE(grid_->filteredRecordCount(), 0);
+        QCOMPARE(awbsOf(grid_->recordsPassingFiltersExcept(size_)), (QStringList{"A1", "A3"}));
+        QCOMPARE(awbsOf(grid_->recordsPassingFiltersExcept(grid_->columnIndex(QStringLiteral("judet_destinatar")))),
+                 QStringList());
+    }
+
+    // The marker's colour fills the row indicator; its tooltip shows over the row.
+    void rowMarks() {
+        grid_->setRowMarker([this](long record) -> grid::DataGrid::RowMark {
+            if (!query_->column("nr_ch").isNull(static_cast<size_t>(record))) return {};
+            return {QColor(0xD02828), QStringLiteral("Fara chitanta")};
+        });
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        auto* area = grid_->findChild<QAbstractScrollArea*>(QStringLiteral("gridArea"));
+        const QImage img = area->viewport()->grab().toImage();
+        // Down the indicator (x = 2): the fills of the rows in order.
+        QList<QRgb> fills;
+        QList<int> middles;
+        for (int y = 0; y < img.height();) {
+            int end = y;
+            while (end < img.height() && img.pixel(2, end) == img.pixel(2, y)) ++end;
+            if (end - y >= 4) {
+                fills << img.pixel(2, y);
+                middles << (y + end) / 2;
+            }
+            y = end;
+        }
+        QVERIFY(fills.size() >= 6);
+        const QRgb red = QColor(0xD02828).rgb();
+        const QRgb plain = fills[0];
+        QVERIFY(plain != red);
+        QCOMPARE(fills.mid(0, 6), (QList<QRgb>{plain, red, plain, plain, red, plain}));
+        for (int row : {0, 1}) {
+            QToolTip::hideText();
+            const QPoint at(300, middles[row]);
+            QHelpEvent help(QEvent::ToolTip, at, area->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(area->viewport(), &help);
+            QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), row == 1 ? "Fara chitanta" : "");
+        }
+    }
+};
+
+QTEST_MAIN(TestGridComputed)
+#include "tst_grid_computed.moc"
