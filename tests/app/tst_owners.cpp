@@ -11,6 +11,7 @@
 #include "app/program_objects.h"
 #include "app/u_fMenuParvolen.h"
 #include "collections/u_fImportIncasariSameday.h"
+#include "os/os.h"
 #include "session/u_dmCon.h"
 #include "session/u_frmLogin.h"
 
@@ -186,7 +187,8 @@ void TestOwners::realBoxIsTransientForWorkingWindow() {
 }
 
 void TestOwners::onlyRememberedLoginFileWritten() {
-    // main() pointed HOME and XDG_CONFIG_HOME at folders of this test.
+    // main() pointed HOME and XDG_CONFIG_HOME (the roaming folder on Windows)
+    // at folders of this test.
     const QString home = qEnvironmentVariable("HOME");
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     BoxRecorder rec;
@@ -246,6 +248,10 @@ int main(int argc, char** argv) {
     if (!home.isValid()) return 2;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+#ifdef _WIN32
+    // On Windows the remembered-login file lives in the roaming folder.
+    os::setRoamingAppDataOverride(QDir::toNativeSeparators(home.path() + QStringLiteral("/.config")).toStdString());
+#endif
     ui::Application app(argc, argv);
     TestOwners t;
     return QTest::qExec(&t, argc, argv);

@@ -16,6 +16,13 @@
 namespace {
 
 const QString tool = QStringLiteral(XLSX_UPLOAD_TOOL);
+// The tool's message is a line of text: its standard error is a text stream
+// (its standard output, the upload, is binary).
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
 const QString fixtures = QStringLiteral(REPORT_FIXTURES);
 
 struct Outcome {
@@ -201,7 +208,7 @@ void XlsxUploadToolTest::failures() {
     const Outcome outcome = runTool({fixtures + QLatin1Char('/') + file});
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.out.toStdString(), std::string());
-    QCOMPARE(outcome.err.toStdString(), message.toStdString() + "\n");
+    QCOMPARE(outcome.err.toStdString(), message.toStdString() + kLineEnd);
 }
 
 void XlsxUploadToolTest::loadFailures_data() {
@@ -220,7 +227,7 @@ void XlsxUploadToolTest::loadFailures() {
     const Outcome outcome = runTool({path});
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.out.toStdString(), std::string());
-    QCOMPARE(outcome.err.toStdString(), shown(message) + "\n");
+    QCOMPARE(outcome.err.toStdString(), shown(message) + kLineEnd);
 }
 
 void XlsxUploadToolTest::usage() {
@@ -262,7 +269,7 @@ void XlsxUploadToolTest::tooLarge() {
     const Outcome outcome = runTool({QString::fromStdString(path)});
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.out.toStdString(), std::string());
-    QCOMPARE(outcome.err.toStdString(), shown(message) + "\n");
+    QCOMPARE(outcome.err.toStdString(), shown(message) + kLineEnd);
 
     const auto book = xlsx::Workbook::load(path);
     const xlsx::Sheet& sheet = report::courierSheet(*book);

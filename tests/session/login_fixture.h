@@ -70,7 +70,8 @@ public:
     ConfigHome& operator=(const ConfigHome&) = delete;
 
     QString path() const { return dir_.path(); }
-    QString file() const { return dir_.filePath(QStringLiteral("VekLurev.json")); }
+    // As the program names it in its messages (with "\\" on Windows).
+    QString file() const { return QDir::toNativeSeparators(dir_.filePath(QStringLiteral("VekLurev.json"))); }
     // Points the folder somewhere else (a file, a missing folder).
 #ifdef _WIN32
     void pointAt(const QString& path) { os::setRoamingAppDataOverride(QDir::toNativeSeparators(path).toStdString()); }

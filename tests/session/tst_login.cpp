@@ -749,7 +749,13 @@ void TestLogin::unwritableFileStopsLogin() {
     l.enter(hashed_->qname(), QStringLiteral("ana"), QStringLiteral("ana123"));
     l.press();
     QCOMPARE(rec.boxes.size(), size_t{1});
+    const QString file = QDir::toNativeSeparators(notAFolder + QStringLiteral("/VekLurev.json"));
+    QVERIFY2(rec.boxes[0].text.startsWith(QStringLiteral("Fisierul \"%1\" nu poate fi scris: ").arg(file)),
+             qPrintable(rec.boxes[0].text));
+#ifndef _WIN32
+    // Windows words the reason its own way (and Wine another).
     QVERIFY2(rec.boxes[0].text.contains(QLatin1String("Not a directory")), qPrintable(rec.boxes[0].text));
+#endif
     // Nothing else happened.
     QCOMPARE(l.dm.glNumeFirma, QString());
     QCOMPARE(l.dm.conVekMob.connectCount(), 0L);

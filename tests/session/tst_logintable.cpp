@@ -238,7 +238,12 @@ void TestLoginTable::unwritableFile() {
         QFAIL("the file was written");
     } catch (const std::runtime_error& e) {
         const QString error = QString::fromUtf8(e.what());
-        QVERIFY2(error.contains(path) && error.contains(says), qPrintable(error));
+        const QString head = QStringLiteral("Fisierul \"%1\" nu poate fi scris: ").arg(path);
+        QVERIFY2(error.startsWith(head) && error.size() > head.size() + 1, qPrintable(error));
+#ifndef _WIN32
+        // Windows words the reason its own way (and Wine another).
+        QVERIFY2(error.contains(says), qPrintable(error));
+#endif
     }
     // Nor can it be read back.
     if (layout == QLatin1String("file-is-folder")) QVERIFY(loadError(t, path).contains(path));
