@@ -3,14 +3,13 @@
 // byte; a failure must give exit code 1 and the take-over's message.
 #include <QtTest>
 
-#include <sys/resource.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "collections/report/collections_upload.h"
 #include "qtest_std_string.h"
+#include "support/peak_memory.h"
 #include "support/windows_regional.h"
 #include "xlsx/workbook.h"
 
@@ -275,9 +274,8 @@ void XlsxUploadToolTest::tooLarge() {
         refusal = error.what();
     }
     QCOMPARE(refusal, report::uploadTooLargeMessage(size));
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    QVERIFY2(usage.ru_maxrss < 150 * 1024, "the refusal must not make the text");
+    const size_t peak = testdb::peakResidentKiB();
+    QVERIFY2(peak > 0 && peak < 150 * 1024, "the refusal must not make the text");
 }
 
 QTEST_GUILESS_MAIN(XlsxUploadToolTest)

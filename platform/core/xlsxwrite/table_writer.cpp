@@ -1,9 +1,8 @@
 #include "xlsxwrite/table_writer.h"
 
-#include <xlsxwriter.h>
+#include "xlsxwrite/internal/c_numeric_locale.h"
 
-#include <clocale>
-#include <locale.h>
+#include <xlsxwriter.h>
 
 #include <cmath>
 #include <cstdio>
@@ -55,27 +54,6 @@ struct Workbook {
 private:
     std::string path_;
     lxw_workbook* wb_ = nullptr;
-};
-
-// libxlsxwriter prints numbers with the C library's printf, which takes the
-// decimal separator of the process locale ("10,5" is no number to Excel):
-// the writing thread reads numbers in the C locale while this lives.
-class CNumericLocale {
-public:
-    CNumericLocale() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))) {
-        if (c_) previous_ = uselocale(c_);
-    }
-    ~CNumericLocale() {
-        if (!c_) return;
-        uselocale(previous_);
-        freelocale(c_);
-    }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    locale_t c_;
-    locale_t previous_ = LC_GLOBAL_LOCALE;
 };
 
 // Serial date of the 1900 system: 1970-01-01 is day 25569.
@@ -154,7 +132,7 @@ std::string excelDateFormat(std::string_view p) {
 }
 
 void writeTable(const Table& t, const std::string& path, const regional::Settings& settings) {
-    const CNumericLocale cNumbers;
+    const detail::CNumericLocale cNumbers;
     Workbook wb(path);
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), t.sheetName.c_str());
     if (!ws) wb.fail("nu a putut fi creat", "workbook_add_worksheet failed");
