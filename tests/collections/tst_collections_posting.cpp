@@ -141,7 +141,7 @@ void TestCollectionsPosting::alreadyImportedSaysWhenAndWhich() {
     insertDoc(f_->su, "2025-03-14", "Ch_INC", "A1B2C3", 12.5);
     search(QDate(2025, 3, 1));
     auto& w = *f_->window;
-    const long before = receipts();
+    const long long before = receipts();
     try {
         w.ButtonImportaIncasareaClick();
         QFAIL("an imported collection was posted again");
@@ -174,7 +174,7 @@ void TestCollectionsPosting::allWithReceiptsCallsNothing() {
     const int id = w.dsLogSamedayIncasari.addListener([&](db::Query::Event e) {
         if (e == db::Query::Event::Refreshed) ++refreshes;
     });
-    const long before = receipts();
+    const long long before = receipts();
     clickAll();
     w.dsLogSamedayIncasari.removeListener(id);
     QCOMPARE(screen_->texts(), QStringList{});

@@ -9,7 +9,7 @@
 
 #include "collections/report/collections_upload.h"
 #include "qtest_std_string.h"
-#include "support/peak_memory.h"
+#include "support/process_memory.h"
 #include "support/windows_regional.h"
 #include "xlsx/workbook.h"
 

@@ -5,6 +5,7 @@
 // The fuzzers' finds are kept in fixtures/fuzz_* and loaded here too.
 #include <QtTest>
 
+#include "support/process_memory.h"
 #include "xlsx_parts.h"
 #include "xlsx_test_util.h"
 
@@ -334,13 +335,9 @@ void TestHostile::sharedTextStoredOnce() {
     const auto wb = load(oneSheet(rows, "<si><t>" + big + "</t></si>").toStdString(), SheetReader::Scanner);
     QCOMPARE(wb->sheet(0).cellCount(), size_t{20000});
     QCOMPARE(wb->sheet(0).text(19999, 0, romanian()).size(), big.size());
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    long rssKiB = 0;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) rssKiB = std::stol(line.substr(6));
+    const size_t rssKiB = testdb::residentKiB();
     // 20,000 copies would be 600 MB.
-    QVERIFY2(rssKiB < 200 * 1024, qPrintable(QString("RSS %1 KiB").arg(rssKiB)));
+    QVERIFY2(rssKiB > 0 && rssKiB < 200 * 1024, qPrintable(QString("RSS %1 KiB").arg(rssKiB)));
 }
 
 void TestHostile::manyStylesOneLongFormat() {
