@@ -67,6 +67,7 @@ private slots:
     void roleSettingsCannotBreakTheSession_data();
     void roleSettingsCannotBreakTheSession();
     void lockWaitEndsWithAMessage();
+    void stoppedStatementEndsWithAMessage();
     void largeObjectsAreClosed();
 
 private:
@@ -419,6 +420,43 @@ void TestConnection::lockWaitEndsWithAMessage() {
     QCOMPARE(sqlstate, std::string("55P03"));
     QVERIFY2(waited < std::chrono::seconds(5), "the wait outlasted the lock time-out");
     QCOMPARE(su.scalar("select count(*) from doc where nr_doc = 'LOCKED1'").value(), std::string("0"));
+}
+
+// A statement the server stops (the statement time-out, or here an
+// administrator's cancel, which ends the same way) tells the user in their
+// language; the server's own text stays in the detail.
+void TestConnection::stoppedStatementEndsWithAMessage() {
+    db::Connection c("conVek");
+    dbtest::configure(c, company_->name());
+    db::StoredFunction sleep("sleep", c, "select pg_sleep(30)");
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        testdb::Connection admin = company_->superuser();
+        for (int i = 0; i < 400 && !done; ++i) {
+            const auto stopped = admin.scalar(
+                "select count(pg_cancel_backend(pid)) from pg_stat_activity "
+                "where application_name = 'wParvolen' and state = 'active' and query like 'select pg_sleep%'");
+            if (stopped.value_or("0") != "0") return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::string error, sqlstate, detail;
+    try {
+        sleep.execute();
+    } catch (const db::Error& e) {
+        error = e.what();
+        sqlstate = e.sqlstate();
+        detail = e.context().detail;
+    }
+    done = true;
+    stopper.join();
+    QCOMPARE(error, std::string(db::kStatementStoppedMessage));
+    QCOMPARE(sqlstate, std::string("57014"));
+    QVERIFY2(!detail.empty(), "the server's text is lost");
+    // The connection serves the next statement.
+    db::StoredFunction one("one", c, "select 1");
+    one.execute();
+    QCOMPARE(one.resultValue(0, 0), std::string("1"));
 }
 
 // The account cannot store large objects (nor read or write them).

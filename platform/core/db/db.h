@@ -114,6 +114,13 @@ inline constexpr const char* kLockTimeoutMessage =
     "Incasarea este folosita acum de alt utilizator (o preluare sau o importare in curs); "
     "incercati din nou peste cateva momente.";
 
+// What a statement the server stopped throws (SQLSTATE 57014: it ran past
+// the statement time-out, or an administrator cancelled it; the program's
+// own cancellations never reach the user). The server's text is the detail.
+inline constexpr const char* kStatementStoppedMessage =
+    "Baza de date a oprit comanda: a durat mai mult de 5 minute sau a fost oprita de administrator. "
+    "Incercati din nou; un raport foarte mare se poate imparti in mai multe fisiere.";
+
 class Connection {
 public:
     explicit Connection(std::string name);
