@@ -46,6 +46,9 @@ public:
     }
     void showInspection() override { trace << QStringLiteral("inspection"); }
     void inform(const std::string& text) override { trace << QStringLiteral("inform ") + QString::fromStdString(text); }
+    void showStatus(const std::string& text) override {
+        trace << QStringLiteral("status ") + QString::fromStdString(text);
+    }
     void busy(bool on) override {
         depth += on ? 1 : -1;
         trace << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
@@ -93,7 +96,7 @@ void TestTakeoverRules::steps_data() {
     QTest::addColumn<QStringList>("trace");
     QTest::addColumn<int>("logRows");         // rows the refreshed log query holds afterwards
 
-    const QStringList loaded{"dialog", "clear", "busy", "workbook", "sheet 1", "idle"};
+    const QStringList loaded{"dialog", "clear", "status ", "busy", "workbook", "sheet 1", "idle"};
     const QStringList uploaded = loaded + QStringList{"busy", "idle"};
     const QStringList done = uploaded + QStringList{"busy", "idle", "inform Fisierul Excel a fost preluat."};
     const QStringList refused = uploaded + QStringList{"inspection"};
@@ -105,11 +108,11 @@ void TestTakeoverRules::steps_data() {
     QTest::newRow("not .xlsx") << true << "good.xls" << "" << "Extensia fisier trebuie sa fie \"xlsx\""
                                << QStringList{"dialog"} << 1;
     QTest::newRow("not a workbook") << true << "not_a_workbook.xlsx" << "" << "*"
-                                    << QStringList{"dialog", "clear", "busy", "idle"} << 1;
+                                    << QStringList{"dialog", "clear", "status ", "busy", "idle"} << 1;
     QTest::newRow("one sheet only") << true << "one_sheet.xlsx" << ""
                                     << QString::fromLatin1(report::noSecondSheetMessage.data(),
                                                            report::noSecondSheetMessage.size())
-                                    << QStringList{"dialog", "clear", "busy", "workbook", "idle"} << 1;
+                                    << QStringList{"dialog", "clear", "status ", "busy", "workbook", "idle"} << 1;
     QTest::newRow("header of column A") << true << "bad_header_a.xlsx" << ""
                                         << "Err -  Coloana A din fisier trebuie sa se numeasca \"AWB\"" << refused
                                         << 1;
@@ -141,7 +144,7 @@ void TestTakeoverRules::steps() {
 
     QString raised;
     try {
-        collections::Takeover(f_->log, f_->logIns, screen).run();
+        collections::Takeover(f_->log, f_->logIns, screen, "ana").run();
     } catch (const wpv::Error& e) {
         raised = QString::fromStdString(e.what());
         QVERIFY(!raised.isEmpty());
@@ -170,7 +173,7 @@ void TestTakeoverRules::contextOfADatabaseError() {
     RecordingScreen screen;
     screen.answer = (kWorkbooks + "/good.xlsx").toStdString();
     try {
-        collections::Takeover(f_->log, f_->logIns, screen).run();
+        collections::Takeover(f_->log, f_->logIns, screen, "ana").run();
         QFAIL("the take-over went through a failing function");
     } catch (const wpv::Error& e) {
         QCOMPARE(std::string(e.what()), std::string("Err - Raport refuzat"));
