@@ -3,6 +3,8 @@
 // asks of it, in order. The window tests keep what only the window shows.
 #include "rules_fixture.h"
 
+#include "log_ins_stand_in.h"
+
 #include "collections/report/collections_upload.h"
 #include "collections/takeover.h"
 #include "error/error.h"
@@ -16,13 +18,9 @@ namespace {
 const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
 
 // A pass-through wrapper, so that a test can put a failing one in its place.
-const char* const kWrapper = R"(
-create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer
-language plpgsql volatile security definer
-set search_path = pg_catalog, public, pg_temp
-as $$ begin return o_sameday_log_ins_real(pjsonincasramburs); end $$;
-grant execute on function o_sameday_log_ins(text) to vek;
-)";
+const std::string kWrapper =
+    coltest::logInsStandIn("begin return query select * from o_sameday_log_ins_real(pjsonincasramburs); end") +
+    "; grant execute on function o_sameday_log_ins(text) to vek;";
 
 // Records, in order, what the take-over asks of the window.
 class RecordingScreen : public collections::TakeoverScreen {
@@ -120,9 +118,8 @@ void TestTakeoverRules::steps_data() {
     QTest::newRow("header only") << true << "header_only.xlsx" << "" << "" << done << 1;
     QTest::newRow("the function raises")
         << true << "good.xlsx"
-        << "create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
-           "language plpgsql security definer as $$ begin "
-           "raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end $$"
+        << QString::fromStdString(coltest::logInsStandIn(
+               "begin raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end"))
         << "Err - Raportul nu a putut fi inregistrat: cod 7" << refused << 1;
     QTest::newRow("no right to run it") << true << "good.xlsx"
                                         << "revoke execute on function o_sameday_log_ins(text) from vek, public"
@@ -166,10 +163,9 @@ void TestTakeoverRules::steps() {
 // it: SQLSTATE and detail.
 void TestTakeoverRules::contextOfADatabaseError() {
     f_->search(std::chrono::year{2024} / 1 / 1);
-    f_->su.exec("create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
-                "language plpgsql security definer as $$ begin "
-                "raise exception 'Raport refuzat' using errcode = 'VK001', detail = 'randul 7', hint = 'vezi AWB'; "
-                "end $$");
+    f_->su.exec(coltest::logInsStandIn(
+        "begin raise exception 'Raport refuzat' using errcode = 'VK001', detail = 'randul 7', hint = 'vezi AWB'; "
+        "end"));
     RecordingScreen screen;
     screen.answer = (kWorkbooks + "/good.xlsx").toStdString();
     try {
