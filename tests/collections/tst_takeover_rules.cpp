@@ -96,7 +96,11 @@ void TestTakeoverRules::steps_data() {
 
     const QStringList loaded{"dialog", "clear", "status ", "busy", "workbook", "sheet 1", "idle"};
     const QStringList uploaded = loaded + QStringList{"busy", "idle"};
-    const QStringList done = uploaded + QStringList{"busy", "idle", "inform Fisierul Excel a fost preluat."};
+    // After the box, the record's counts in the status line.
+    const auto done = [&uploaded](const char* status) {
+        return uploaded + QStringList{"busy", "idle", "inform Fisierul Excel a fost preluat.",
+                                      QStringLiteral("status ") + QLatin1String(status)};
+    };
     const QStringList refused = uploaded + QStringList{"inspection"};
 
     QTest::newRow("log not searched") << false << "good.xlsx" << "" << "Apasati butonul \"Cauta\"" << QStringList{}
@@ -114,8 +118,16 @@ void TestTakeoverRules::steps_data() {
     QTest::newRow("header of column A") << true << "bad_header_a.xlsx" << ""
                                         << "Err -  Coloana A din fisier trebuie sa se numeasca \"AWB\"" << refused
                                         << 1;
-    QTest::newRow("good report") << true << "good.xlsx" << "" << "" << done << 1 + 3;
-    QTest::newRow("header only") << true << "header_only.xlsx" << "" << "" << done << 1;
+    QTest::newRow("good report")
+        << true << "good.xlsx" << "" << ""
+        << done("Preluare: 3 randuri - 3 noi, 0 actualizate, 0 neschimbate, 0 pastrate (deja importate), "
+                "0 cu nota; total 1.344,49")
+        << 1 + 3;
+    QTest::newRow("header only")
+        << true << "header_only.xlsx" << "" << ""
+        << done("Preluare: 0 randuri - 0 noi, 0 actualizate, 0 neschimbate, 0 pastrate (deja importate), "
+                "0 cu nota; total 0,00")
+        << 1;
     QTest::newRow("the function raises")
         << true << "good.xlsx"
         << QString::fromStdString(coltest::logInsStandIn(

@@ -44,6 +44,7 @@ namespace coltest {
 inline regional::Settings romanianSettings() {
     regional::Settings s;
     s.decimalSeparator = ",";
+    s.digitGroupSeparator = ".";
     s.shortDateFormat = "%d.%m.%Y";
     s.longTimeFormat = "%H:%M:%S";
     return s;
