@@ -84,14 +84,19 @@ void TfIstoricPreluari::createGrid(TdmCon& dm) {
 }
 
 void TfIstoricPreluari::FormOpen() {
+    bool reached = false;
     try {
+        // The server first, so that a server out of reach is told apart.
+        db::Connection::Use held(dsLogSamedayPreluari.connection());
+        reached = true;
         dsLogSamedayPreluari.openOrRefresh();
     } catch (const std::exception& e) {
         dsLogSamedayPreluari.close();
         hide();
         const auto* our = dynamic_cast<const wpv::Error*>(&e);
-        throw wpv::Error(kHistoryUnreadable + ui::innermostMessage(e).toStdString(),
-                         our ? our->context() : wpv::ErrorContext{});
+        QString why = ui::innermostMessage(e);
+        if (!reached) why = QStringLiteral("%1 (%2)").arg(QLatin1String(kServerUnreachable), why.simplified());
+        throw wpv::Error(kHistoryUnreadable + why.toStdString(), our ? our->context() : wpv::ErrorContext{});
     }
     cxGridIstoric->focusFirstRow();
     show();

@@ -15,9 +15,11 @@ namespace grid {
 class DataGrid;
 }
 
-// What the history says when it cannot be read; the server's or the
-// connection's own text follows it.
+// What the history says when it cannot be read; the server's text follows
+// it, or, when the server cannot be reached, kServerUnreachable and the
+// connection's own text in brackets.
 inline constexpr const char* kHistoryUnreadable = "Istoricul preluarilor nu a putut fi citit: ";
+inline constexpr const char* kServerUnreachable = "nu s-a putut face legatura cu serverul bazei de date";
 
 class TfIstoricPreluari : public QWidget {
 public:
@@ -28,8 +30,8 @@ public:
 
     // Reads the record (opens the query, or refreshes it) and shows the
     // window in front. On a failure the window is hidden, the rows are
-    // dropped and a wpv::Error is thrown: kHistoryUnreadable and the
-    // failure's message, its context kept.
+    // dropped and a wpv::Error is thrown: kHistoryUnreadable and why, the
+    // failure's context kept.
     void FormOpen();
 
     // The record, newest first (the history's statement, declared columns).

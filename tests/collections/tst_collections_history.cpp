@@ -220,11 +220,12 @@ void TestCollectionsHistory::historyReadAgainAtEachOpening() {
 void TestCollectionsHistory::historyFailure_data() {
     QTest::addColumn<QString>("breakIt");   // SQL as the superuser; "port": conVek to a port nobody serves
     QTest::addColumn<QString>("repair");
-    QTest::addColumn<QString>("reason");    // after the lead sentence; "*": the connection's own text
+    QTest::addColumn<QString>("reason");    // after the lead sentence; "...": at least this, then more
     QTest::newRow("read refused") << "revoke select on log_sameday_preluari from vek"
                                   << "grant select on log_sameday_preluari to vek"
                                   << "permission denied for table log_sameday_preluari.";
-    QTest::newRow("server gone") << "port" << "port" << "*";
+    QTest::newRow("server gone") << "port" << "port"
+                                 << QLatin1String(kServerUnreachable) + QStringLiteral(" (connection to server...");
 }
 
 void TestCollectionsHistory::historyFailure() {
@@ -250,10 +251,12 @@ void TestCollectionsHistory::historyFailure() {
     const QString text = screen_->texts().first();
     const QString lead = QStringLiteral("E: ") + QLatin1String(kHistoryUnreadable);
     QVERIFY2(text.startsWith(lead), qPrintable(text));
-    if (reason == QLatin1String("*"))
-        QVERIFY2(text.size() > lead.size() + 10, qPrintable(text));
-    else
+    if (reason.endsWith(QLatin1String("..."))) {
+        QVERIFY2(text.mid(lead.size()).startsWith(reason.chopped(3)), qPrintable(text));
+        QVERIFY2(text.endsWith(QLatin1Char(')')) && !text.contains(QLatin1Char('\n')), qPrintable(text));
+    } else {
         QCOMPARE(text.mid(lead.size()), reason);
+    }
     // No stale list stays up; the collections window takes input again.
     QVERIFY(!window().fIstoricPreluari->isVisible());
     QVERIFY(!window().fIstoricPreluari->dsLogSamedayPreluari.active());
