@@ -42,10 +42,15 @@ std::string innermostMessage(const std::exception& e) {
 
 }  // namespace
 
-Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen)
-    : log_(log), logIns_(logIns), screen_(screen) {}
+Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen, std::string user)
+    : log_(log),
+      logIns_(logIns),
+      screen_(screen),
+      user_(std::move(user)),
+      settings_("set_config", logIns.connection(), kRecordSettingsStatement) {}
 
 void Takeover::run() {
+    record_.reset();
     // 1. The log must be open: the take-over ends by refreshing it.
     if (!log_.active()) throw wpv::Error(kSearchFirst);
 
@@ -57,8 +62,9 @@ void Takeover::run() {
     // 3. Only .xlsx, in any case.
     report::checkExtension(path);
 
-    // 4. The previous workbook goes.
+    // 4. The previous workbook goes, and what the status line said of it.
     screen_.clearWorkbook();
+    screen_.showStatus({});
 
     // 5-12.
     upload(load(path), path);
@@ -71,6 +77,7 @@ void Takeover::run() {
 
     // 14.
     screen_.inform(kTakenOver);
+    if (record_) screen_.showStatus(takeoverStatusText(*record_, regional::current()));
 }
 
 // 5, 6. Load, and show the courier's sheet (the second one). Failures here
@@ -79,18 +86,27 @@ const xlsx::Sheet& Takeover::load(const std::string& path) {
     Busy busy(screen_);
     const xlsx::Workbook& workbook = screen_.showWorkbook(xlsx::Workbook::load(path));
     report::courierSheet(workbook);
+    sha256_ = fileSha256(path);
     return screen_.showSheet(report::courierSheetIndex);
 }
 
 // 7-12. Header check, upload text and the logging call: a failure shows the
 // inspection panel and is reported as "Err - " and its message, its context
-// kept.
+// kept. The settings of the record and the call share one server session
+// (the connection is held across both: in disconnected mode each statement
+// would have a session of its own).
 void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path) {
     try {
         Busy busy(screen_);
         std::string text = report::collectionsUpload(sheet, path, regional::current());
         logIns_.paramByName("pJsonIncasRamburs").setText(std::move(text));
+        db::Connection::Use held(logIns_.connection());
+        settings_.paramByName("putilizator").setText(user_);
+        settings_.paramByName("pfisier").setText(report::fileNameOf(path));
+        settings_.paramByName("psha256").setText(sha256_);
+        settings_.execute();
         logIns_.execute();
+        record_ = readTakeoverRecord(logIns_);
     } catch (const wpv::Error& e) {
         screen_.showInspection();
         throw wpv::Error(report::guardedMessage(innermostMessage(e)), e.context());

@@ -1,11 +1,14 @@
 // The take-over of a courier report: the chosen workbook is loaded and shown,
 // its second sheet checked and turned into one JSON text, o_sameday_log_ins
-// records it, the log is read again and the user is told. Plain C++: what it
-// needs of the screen comes through TakeoverScreen, what it needs of the
-// database through the log query and the logging function it is given.
+// records it (with the record of the take-over: user, file name, SHA-256 and
+// counts, takeover_record.h), the log is read again, the user is told and the
+// status line gets the counts. Plain C++: what it needs of the screen comes
+// through TakeoverScreen, what it needs of the database through the log query
+// and the logging function it is given.
 #pragma once
 
 #include "collections/log_statement.h"
+#include "collections/takeover_record.h"
 #include "db/db.h"
 
 #include <cstddef>
@@ -41,6 +44,9 @@ public:
     virtual void showInspection() = 0;
     // A modal information box; returns when the user has closed it.
     virtual void inform(const std::string& text) = 0;
+    // The status line of the take-over: the counts of the last one recorded;
+    // "" empties it.
+    virtual void showStatus(const std::string& text) = 0;
     // A long step begins (true) or ends (false); steps do not nest here, but
     // the screen may be busy already.
     virtual void busy(bool on) = 0;
@@ -49,13 +55,15 @@ public:
 class Takeover {
 public:
     // log: the log view's query; logIns: o_sameday_log_ins, parameter
-    // pjsonincasramburs.
-    Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen);
+    // pjsonincasramburs; user: the logged-in user (glUser), for the record.
+    Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen, std::string user);
 
     // The whole take-over. Throws wpv::Error (or a kind of it) with the
     // message the user reads; a failure of the header check or of the upload
     // reads "Err - " and the failure's message, keeps the failure's context
-    // and shows the inspection panel first.
+    // and shows the inspection panel first. The status line is emptied when
+    // the previous workbook goes, and shows the record's counts after the
+    // confirmation box (nothing when the database returned no record).
     void run();
 
 private:
@@ -65,6 +73,11 @@ private:
     db::Query& log_;
     db::StoredFunction& logIns_;
     TakeoverScreen& screen_;
+    std::string user_;
+    // The session settings of the record, on the logging function's connection.
+    db::StoredFunction settings_;
+    std::string sha256_;
+    std::optional<TakeoverRecord> record_;
 };
 
 }  // namespace collections

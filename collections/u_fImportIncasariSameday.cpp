@@ -1,6 +1,7 @@
 #include "collections/u_fImportIncasariSameday.h"
 
 #include "collections/export/grid_export.h"
+#include "collections/history/u_fIstoricPreluari.h"
 #include "collections/log_statement.h"
 #include "collections/status/collection_status_view.h"
 #include "collections/takeover.h"
@@ -43,6 +44,8 @@ constexpr int kPanel2DesignHeight = kClientHeight - kPanel1Height;
 // and bottom edges: the grid in Panel2, the spreadsheet in Panel1.
 constexpr QRect kGridPlace(8, 82, 1218, 343);
 constexpr QRect kSpreadSheetPlace(8, 39, 1218, 226);
+// "Istoric preluari", right of the take-over button.
+constexpr QRect kHistoryButtonPlace(637, 8, 105, 25);
 
 [[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
 
@@ -105,6 +108,7 @@ public:
     }
     void showInspection() override { w_.Panel1->show(); }
     void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
+    void showStatus(const std::string& text) override { w_.setTakeoverStatus(QString::fromStdString(text)); }
     void busy(bool on) override {
         if (on)
             holds_.push_back(std::make_unique<TfImportIncasariSameday::BusyHold>(w_));
@@ -136,6 +140,7 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     // Beyond the design: the column "stare" with its counts line, and "Export Excel".
     collections::installCollectionStatus(*this);
     collections::installExportButton(*this);
+    createStatusLine();
     createInspectionPanel();
     layOutPanels();
     connectHandlers();
@@ -178,6 +183,8 @@ void TfImportIncasariSameday::createLogPanel() {
 
     ButtonAlegeFisier = button(Panel2, "ButtonAlegeFisier", QStringLiteral("Preluare fisier Excel cu incasari"),
                                QRect(428, 8, 201, 25));
+    ButtonIstoricPreluari =
+        button(Panel2, "ButtonIstoricPreluari", QStringLiteral("Istoric preluari"), kHistoryButtonPlace);
     ButtonImportaIncasarea = button(Panel2, "ButtonImportaIncasarea", QStringLiteral("Importa incasarea in VEK"),
                                     QRect(331, 46, 161, 25));
     ButtonImportaToateIncasarile =
@@ -220,6 +227,30 @@ void TfImportIncasariSameday::createLogGrid() {
     cxGrid1DBTableView1->setQuery(dsouLogSamedayIncasari);
 }
 
+// The take-over's status line: in the gap the design leaves under the grid,
+// across the grid's width; a text too long for it is cut with an ellipsis and
+// shown whole as the tooltip.
+void TfImportIncasariSameday::createStatusLine() {
+    LabelPreluare = new QLabel(Panel2);
+    LabelPreluare->setObjectName(QStringLiteral("LabelPreluare"));
+    LabelPreluare->setTextFormat(Qt::PlainText);
+    LabelPreluare->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    placeStatusLine();
+}
+
+void TfImportIncasariSameday::placeStatusLine() {
+    const int gapTop = cxGrid1->geometry().bottom() + 1;
+    LabelPreluare->setGeometry(cxGrid1->x(), gapTop, cxGrid1->width(), std::max(0, Panel2->height() - gapTop));
+    LabelPreluare->setText(
+        LabelPreluare->fontMetrics().elidedText(takeoverStatus_, Qt::ElideRight, LabelPreluare->width()));
+}
+
+void TfImportIncasariSameday::setTakeoverStatus(const QString& text) {
+    takeoverStatus_ = text;
+    LabelPreluare->setToolTip(text);
+    placeStatusLine();
+}
+
 // Panel1: the inspection panel of the take-over, at the bottom, hidden at
 // start. Tab order: "Clear", the spreadsheet, "Inchide".
 void TfImportIncasariSameday::createInspectionPanel() {
@@ -250,6 +281,8 @@ void TfImportIncasariSameday::layOutPanels() {
 void TfImportIncasariSameday::connectHandlers() {
     connect(ButtonCauta, &QPushButton::clicked, this, ui::handler([this] { ButtonCautaClick(); }));
     connect(ButtonAlegeFisier, &QPushButton::clicked, this, ui::handler([this] { ButtonAlegeFisierClick(); }));
+    connect(ButtonIstoricPreluari, &QPushButton::clicked, this,
+            ui::handler([this] { ButtonIstoricPreluariClick(); }));
     connect(ButtonInchide, &QPushButton::clicked, this, ui::handler([this] { ButtonInchideClick(); }));
     connect(Button1, &QPushButton::clicked, this, ui::handler([this] { Button1Click(); }));
     connect(ButtonImportaIncasarea, &QPushButton::clicked, this,
@@ -340,8 +373,10 @@ bool TfImportIncasariSameday::eventFilter(QObject* watched, QEvent* event) {
             child->setGeometry(left, top, std::max(0, parentNow.width() - left - scaled(rightGap)),
                                std::max(0, parentNow.height() - top - scaled(bottomGap)));
         };
-        if (watched == Panel2)
+        if (watched == Panel2) {
             anchor(cxGrid1, kGridPlace, QSize(kClientWidth, kPanel2DesignHeight), Panel2->size());
+            placeStatusLine();
+        }
         else if (watched == Panel1)
             anchor(dxSpreadSheet1, kSpreadSheetPlace, QSize(kClientWidth, kPanel1Height), Panel1->size());
         return false;
@@ -396,7 +431,13 @@ void TfImportIncasariSameday::ButtonCautaClick() {
 
 void TfImportIncasariSameday::ButtonAlegeFisierClick() {
     TakeoverScreen screen(*this);
-    collections::Takeover(dsLogSamedayIncasari, o_sameday_log_ins, screen).run();
+    collections::Takeover(dsLogSamedayIncasari, o_sameday_log_ins, screen, dm_.glUser.toStdString()).run();
+}
+
+void TfImportIncasariSameday::ButtonIstoricPreluariClick() {
+    if (!fIstoricPreluari) fIstoricPreluari = new TfIstoricPreluari(dm_, this);
+    BusyHold busy(*this);
+    fIstoricPreluari->FormOpen();
 }
 
 void TfImportIncasariSameday::ButtonInchideClick() { Panel1->hide(); }

@@ -13,6 +13,11 @@
 //
 // The postings (ButtonImportaIncasareaClick, ButtonImportaToateIncasarileClick)
 // live in u_fImportIncasariSameday_posting.cpp.
+//
+// Beyond the design: the take-over's status line (LabelPreluare, under the
+// grid) with the counts of the last take-over, and "Istoric preluari"
+// (ButtonIstoricPreluari, right of the take-over button), which opens the
+// record of every take-over (collections/history).
 #pragma once
 
 #include "db/db.h"
@@ -28,6 +33,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class TdmCon;
+class TfIstoricPreluari;
 
 namespace dateedit {
 class DateEdit;
@@ -73,6 +79,8 @@ public:
     // (u_fImportIncasariSameday_posting.cpp).
     void ButtonImportaIncasareaClick();
     void ButtonImportaToateIncasarileClick();
+    // "Istoric preluari": the record of every take-over, read again and shown.
+    void ButtonIstoricPreluariClick();
 
     // ---------------------------------------------------------------------
     // While a long step runs (loading a workbook, a statement on the
@@ -90,6 +98,11 @@ public:
         TfImportIncasariSameday& window_;
     };
     bool busy() const { return busyDepth_ > 0; }
+
+    // The take-over's status line: its whole text (the line shows it cut
+    // with an ellipsis when the window is too narrow; the tooltip whole).
+    void setTakeoverStatus(const QString& text);
+    const QString& takeoverStatus() const { return takeoverStatus_; }
 
     // ---------------------------------------------------------------------
     // Design: the data module the window's components are bound to...
@@ -112,6 +125,7 @@ public:
     QFrame* Panel2;
     QLabel* Label3;
     QPushButton* ButtonAlegeFisier;
+    QPushButton* ButtonIstoricPreluari;
     QPushButton* ButtonImportaIncasarea;
     QPushButton* ButtonImportaToateIncasarile;
     // The progress of a posting run: its text and the button that stops it,
@@ -126,6 +140,11 @@ public:
     // level, showing this view).
     grid::DataGrid* cxGrid1;
     grid::DataGrid* cxGrid1DBTableView1;
+    // The status line of the take-over, in the gap under the grid: the counts
+    // of the last take-over recorded ("" before the first one).
+    QLabel* LabelPreluare;
+    // The history window, made at its first opening (a child of this one).
+    TfIstoricPreluari* fIstoricPreluari = nullptr;
     QFrame* Panel1;
     QPushButton* Button1;
     spreadsheet::SpreadsheetView* dxSpreadSheet1;
@@ -149,10 +168,13 @@ private:
     void createSearchGroup();
     void createLogGrid();
     void createGridColumns();
+    void createStatusLine();
+    void placeStatusLine();
     void createInspectionPanel();
     void layOutPanels();
     void connectHandlers();
 
     Clock clock_;
     int busyDepth_ = 0;
+    QString takeoverStatus_;
 };

@@ -49,7 +49,10 @@ select current_date - f.zile, 'Fact_CL', f.nr_doc, f.valoare, 'RON', f.partener,
   from demo_factura f;
 
 -- Collections logged last week, through the logging function, with the day
--- after the invoice as their AWB date.
+-- after the invoice as their AWB date; the take-over is recorded as ana's.
+select set_config('wparvolen.utilizator', 'ana', false),
+       set_config('wparvolen.fisier', 'Sameday ramburs saptamana trecuta.xlsx', false),
+       set_config('wparvolen.sha256', '', false);
 select o_sameday_log_ins(jsonb_agg(jsonb_build_object(
            'awb', f.awb,
            'numeDestinatar', f.partener,

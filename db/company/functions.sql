@@ -233,19 +233,49 @@ $$;
 -- Refused with an error, recording nothing: NULL, a text over 128 MiB, a
 -- text that is not a JSON array of objects, an object without one of the
 -- twelve members (names are matched exactly). An empty array records nothing.
--- Returns the number of collections the report held.
-create function o_sameday_log_ins(pjsonincasramburs text) returns integer
+--
+-- Every call that records the report also records the take-over, in the
+-- same transaction: one row of log_sameday_preluari with who took it over,
+-- the file, its SHA-256 (the session settings wparvolen.utilizator,
+-- wparvolen.fisier, wparvolen.sha256, which the program sets before the
+-- call; not set or empty: NULL) and the counts below. Returns one row:
+--   randuri              collections of the report (after merging repeated
+--                        AWBs, without blank objects);
+--   noi, actualizate, neschimbate, pastrate_postate
+--                        of those: inserted; updated (not posted); left
+--                        alone, their values all the same; already posted,
+--                        with other values: kept, with a note. They add up
+--                        to randuri;
+--   cu_nota              collections whose values drew a note;
+--   suma_ramburs         the sum of their amounts (an amount left NULL
+--                        counts 0);
+--   preluat_anterior_la, preluat_anterior_de
+--                        when and by whom the same file (same SHA-256) was
+--                        last taken over before; NULL when never or when no
+--                        SHA-256 is given.
+create function o_sameday_log_ins(pjsonincasramburs text)
+returns table (randuri integer, noi integer, actualizate integer, neschimbate integer,
+               pastrate_postate integer, cu_nota integer, suma_ramburs numeric,
+               preluat_anterior_la timestamp, preluat_anterior_de text)
 language plpgsql volatile security definer
 set search_path = pg_catalog, public, pg_temp
 set work_mem = '256MB'
 as $$
+#variable_conflict use_column
 declare
     max_bytes constant bigint := 134217728;
     report json;
     kind text;
     had_nul boolean := false;
-    n integer;
+    v_utilizator text := nullif(current_setting('wparvolen.utilizator', true), '');
+    v_fisier text := nullif(current_setting('wparvolen.fisier', true), '');
+    v_sha256 text := lower(nullif(current_setting('wparvolen.sha256', true), ''));
 begin
+    if v_sha256 !~ '^[0-9a-f]{64}$' then
+        raise exception 'Setarea wparvolen.sha256 trebuie sa fie amprenta SHA-256 a fisierului (64 de cifre hexazecimale), nu %',
+            sameday_quote(current_setting('wparvolen.sha256'))
+            using errcode = 'invalid_parameter_value';
+    end if;
     if pjsonincasramburs is null then
         raise exception 'Lista incasarilor lipseste (parametrul pjsonincasramburs este NULL)'
             using errcode = 'null_value_not_allowed';
@@ -446,7 +476,13 @@ begin
                 excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
                 excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
                 excluded.nume_fisier, excluded.err_ins_vek)
-        returning l.xmax = 0 as inserted
+           -- A posted collection is written only to give its note.
+           and (not sameday_has_receipt(l.data_awb, l.awb) or sameday_posted_note(l, excluded) is not null)
+        -- An updated row is a kept one when it carries the note of a posted
+        -- collection, which no note of the report's own values begins with.
+        returning l.xmax = 0 as inserted,
+                  l.xmax <> 0 and coalesce(starts_with(l.err_ins_vek, 'Incasarea are deja chitanta in VEK;'), false)
+                      as kept
     ),
     -- Collections whose date could not be read: one row per AWB all the same.
     -- Without a date there is no receipt to keep.
@@ -486,12 +522,35 @@ begin
                 excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
                 excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
                 excluded.nume_fisier, excluded.err_ins_vek)
-        returning l.xmax = 0 as inserted
+        returning l.xmax = 0 as inserted, false as kept
+    ),
+    written as (
+        select count(*) filter (where w.inserted)::integer as noi,
+               count(*) filter (where not w.inserted and not w.kept)::integer as actualizate,
+               count(*) filter (where w.kept)::integer as pastrate_postate
+          from (select * from recorded union all select * from undated) as w
+    ),
+    report_rows as (
+        select count(*)::integer as randuri, count(s.err_ins_vek)::integer as cu_nota,
+               coalesce(sum(s.suma_ramburs), 0) as suma_ramburs
+          from src s
     )
-    -- (recorded runs whether read or not, as every data-modifying WITH does;
-    -- its rows tell new ones from updated ones, src minus them the unchanged.)
-    select count(*) into n from src;
-    return n;
+    -- The rows of src that neither insert wrote were left alone.
+    select r.randuri, w.noi, w.actualizate, r.randuri - w.noi - w.actualizate - w.pastrate_postate,
+           w.pastrate_postate, r.cu_nota, r.suma_ramburs
+      into randuri, noi, actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs
+      from report_rows r, written w;
+
+    select p.data_preluare, p.utilizator into preluat_anterior_la, preluat_anterior_de
+      from log_sameday_preluari p
+     where p.sha256 = v_sha256
+     order by p.data_preluare desc, p.id desc
+     limit 1;
+    insert into log_sameday_preluari (utilizator, nume_fisier, sha256, randuri, noi, actualizate, neschimbate,
+                                      pastrate_postate, cu_nota, suma_ramburs)
+    values (v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate, neschimbate, pastrate_postate, cu_nota,
+            suma_ramburs);
+    return next;
 end
 $$;
 

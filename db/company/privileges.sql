@@ -3,6 +3,7 @@
 --   select * from emitent / aplicatie_mob / aplicatie_mob_emitent / eu
 --   the log view over log_sameday_incasari, doc and doc_fin (only the columns
 --   it reads of the last two)
+--   select ... from log_sameday_preluari (the record of the take-overs)
 --   select * from o_sameday_log_ins(...) / o_generare_incasare_awb_sameday(...)
 -- It writes nothing directly: the two functions write, with the rights of
 -- vek_owner, which has just what they need.
@@ -14,13 +15,15 @@
 revoke all on schema public from public;
 grant usage on schema public to vek, vek_owner;
 
-grant select on emitent, aplicatie_mob, aplicatie_mob_emitent, eu, log_sameday_incasari to vek;
+grant select on emitent, aplicatie_mob, aplicatie_mob_emitent, eu, log_sameday_incasari,
+                log_sameday_preluari to vek;
 grant select (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) on doc to vek;
 grant select (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com,
               data_repartizare) on doc_fin to vek;
 
 grant select on emitent to vek_owner;
 grant select, insert, update on log_sameday_incasari to vek_owner;
+grant select, insert on log_sameday_preluari to vek_owner;
 grant select, insert on doc, doc_fin to vek_owner;
 
 -- The helpers (every function named sameday_...) and the two functions belong

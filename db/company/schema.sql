@@ -288,3 +288,27 @@ create table log_sameday_incasari (
 -- still one row per AWB: the second index.
 alter table log_sameday_incasari add constraint log_sameday_incasari_awb unique (data_awb, awb);
 create unique index log_sameday_incasari_fara_data on log_sameday_incasari (awb) where data_awb is null;
+
+-- The record of every take-over: one row per call of o_sameday_log_ins,
+-- written by the function in the same transaction as the log rows. Who took
+-- the report over, its file and the file's SHA-256 come from the session
+-- settings wparvolen.utilizator, wparvolen.fisier and wparvolen.sha256 that
+-- the program sets before the call (NULL when not set); the counts are those
+-- the function returns. The index finds the earlier take-overs of one file.
+create table log_sameday_preluari (
+    id                bigint generated always as identity primary key,
+    data_preluare     timestamp not null default localtimestamp,
+    utilizator        text,
+    nume_fisier       text,
+    sha256            text check (sha256 ~ '^[0-9a-f]{64}$'),
+    randuri           integer not null,
+    noi               integer not null,
+    actualizate       integer not null,
+    neschimbate       integer not null,
+    pastrate_postate  integer not null,
+    cu_nota           integer not null,
+    -- Wide enough for the largest report the function takes (about 540,000
+    -- rows of at most 10^13 each): a sum that does not fit would refuse it.
+    suma_ramburs      numeric(21,2) not null
+);
+create index log_sameday_preluari_sha256 on log_sameday_preluari (sha256, data_preluare);

@@ -64,6 +64,28 @@ def other(path):
     wb.save(path)
 
 
+def mixed(path):
+    """good.xlsx taken over again, changed: 101 as it was, 102 with another
+    amount, 103 with another amount (the tests post it first), and a new
+    104 whose date cannot be read."""
+    wb, ws = new_report([
+        ["1ONB240000000101", "Ana Pop", "ALBA", "Alba Iulia", "Str. Unirii 1",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2001", 1234.5,
+         datetime.datetime(2024, 3, 15), datetime.datetime(2024, 3, 18), 1],
+        ["1ONB240000000102", "Ștefan Țăran", "Cluj", "Dej", "Str. Lungă 5\nbl. A",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2002", 100,
+         datetime.datetime(2024, 3, 16), datetime.datetime(2024, 3, 19), 2],
+        ["1ONB240000000103", 'Ion "Nelu" Rus', "Bihor", "Oradea", "Piata Unirii\\3",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2003", 11,
+         datetime.datetime(2024, 3, 16), datetime.datetime(2024, 3, 20), 1],
+        ["1ONB240000000104", "Radu Mic", "Arad", "Arad", "Str. Mare 2",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2004", 20.25,
+         "31.02.2024", datetime.datetime(2024, 3, 20), 1],
+    ])
+    ws["E3"].alignment = Alignment(wrap_text=True)
+    wb.save(path)
+
+
 def header_only(path):
     wb, _ = new_report([])
     wb.save(path)
@@ -94,6 +116,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     good(os.path.join(out, "good.xlsx"))
     other(os.path.join(out, "other.xlsx"))
+    mixed(os.path.join(out, "mixed.xlsx"))
     header_only(os.path.join(out, "header_only.xlsx"))
     bad_header(os.path.join(out, "bad_header_a.xlsx"), "A", "AWB ")
     bad_header(os.path.join(out, "bad_header_b.xlsx"), "B", "Nume")

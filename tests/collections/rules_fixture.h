@@ -50,6 +50,7 @@ struct Fixture {
         post.params().setKind("pdataawb", db::ParamKind::Date);
         regional::Settings s;
         s.decimalSeparator = ",";
+        s.digitGroupSeparator = ".";
         s.shortDateFormat = "%d.%m.%Y";
         s.longTimeFormat = "%H:%M:%S";
         regional::setOverride(s);

@@ -11,6 +11,7 @@
 
 #include "collections/report/collections_upload.h"
 #include "grid/data_grid.h"
+#include "log_ins_stand_in.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "window_fixture.h"
 #include "xlsx/workbook.h"
@@ -25,18 +26,12 @@ const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
 
 QString workbook(const char* name) { return kWorkbooks + QLatin1Char('/') + QLatin1String(name); }
 
-const char* const kWrapper = R"(
-create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer
-language plpgsql volatile security definer
-set search_path = pg_catalog, public, pg_temp
-as $$
-begin
-    insert into test_upload_calls (body) values (pjsonincasramburs);
-    return o_sameday_log_ins_real(pjsonincasramburs);
-end
-$$;
-grant execute on function o_sameday_log_ins(text) to vek;
-)";
+const std::string kWrapper =
+    coltest::logInsStandIn("begin "
+                           "insert into test_upload_calls (body) values (pjsonincasramburs); "
+                           "return query select * from o_sameday_log_ins_real(pjsonincasramburs); "
+                           "end") +
+    "; grant execute on function o_sameday_log_ins(text) to vek;";
 
 const QString kOk = QStringLiteral("I: Fisierul Excel a fost preluat.");
 
@@ -207,10 +202,9 @@ void TestCollectionsTakeover::databaseError_data() {
     QTest::addColumn<QString>("breakIt");
     QTest::addColumn<QString>("message");
     QTest::newRow("the function raises")
-        << "create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
-           "language plpgsql security definer as $$ begin "
-           "perform o_sameday_log_ins_real(pjsonincasramburs); "
-           "raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end $$"
+        << QString::fromStdString(coltest::logInsStandIn(
+               "begin perform o_sameday_log_ins_real(pjsonincasramburs); "
+               "raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end"))
         << "Err - Raportul nu a putut fi inregistrat: cod 7.";
     QTest::newRow("no right to run it")
         << "revoke execute on function o_sameday_log_ins(text) from vek, public"
@@ -242,12 +236,10 @@ void TestCollectionsTakeover::refreshFailureAfterTheCall() {
     searched();
     // The function records the report, then the log loses a column the
     // window declares: the refresh that follows fails.
-    f_->su.exec("create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
-                "language plpgsql security definer set search_path = pg_catalog, public as $$ "
-                "declare n integer; begin "
-                "n := o_sameday_log_ins_real(pjsonincasramburs); "
-                "alter table log_sameday_incasari rename column nume_fisier to nume_fisier_vechi; "
-                "return n; end $$");
+    f_->su.exec(coltest::logInsStandIn("begin "
+                                       "return query select * from o_sameday_log_ins_real(pjsonincasramburs); "
+                                       "alter table log_sameday_incasari rename column nume_fisier to nume_fisier_vechi; "
+                                       "end"));
     takeOver(workbook("good.xlsx"));
     const long long recorded = f_->scalarInt("select count(*) from log_sameday_incasari");
     f_->su.exec("alter table log_sameday_incasari rename column nume_fisier_vechi to nume_fisier");

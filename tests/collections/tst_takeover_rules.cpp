@@ -3,6 +3,8 @@
 // asks of it, in order. The window tests keep what only the window shows.
 #include "rules_fixture.h"
 
+#include "log_ins_stand_in.h"
+
 #include "collections/report/collections_upload.h"
 #include "collections/takeover.h"
 #include "error/error.h"
@@ -16,13 +18,9 @@ namespace {
 const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
 
 // A pass-through wrapper, so that a test can put a failing one in its place.
-const char* const kWrapper = R"(
-create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer
-language plpgsql volatile security definer
-set search_path = pg_catalog, public, pg_temp
-as $$ begin return o_sameday_log_ins_real(pjsonincasramburs); end $$;
-grant execute on function o_sameday_log_ins(text) to vek;
-)";
+const std::string kWrapper =
+    coltest::logInsStandIn("begin return query select * from o_sameday_log_ins_real(pjsonincasramburs); end") +
+    "; grant execute on function o_sameday_log_ins(text) to vek;";
 
 // Records, in order, what the take-over asks of the window.
 class RecordingScreen : public collections::TakeoverScreen {
@@ -46,6 +44,9 @@ public:
     }
     void showInspection() override { trace << QStringLiteral("inspection"); }
     void inform(const std::string& text) override { trace << QStringLiteral("inform ") + QString::fromStdString(text); }
+    void showStatus(const std::string& text) override {
+        trace << QStringLiteral("status ") + QString::fromStdString(text);
+    }
     void busy(bool on) override {
         depth += on ? 1 : -1;
         trace << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
@@ -93,9 +94,13 @@ void TestTakeoverRules::steps_data() {
     QTest::addColumn<QStringList>("trace");
     QTest::addColumn<int>("logRows");         // rows the refreshed log query holds afterwards
 
-    const QStringList loaded{"dialog", "clear", "busy", "workbook", "sheet 1", "idle"};
+    const QStringList loaded{"dialog", "clear", "status ", "busy", "workbook", "sheet 1", "idle"};
     const QStringList uploaded = loaded + QStringList{"busy", "idle"};
-    const QStringList done = uploaded + QStringList{"busy", "idle", "inform Fisierul Excel a fost preluat."};
+    // After the box, the record's counts in the status line.
+    const auto done = [&uploaded](const char* status) {
+        return uploaded + QStringList{"busy", "idle", "inform Fisierul Excel a fost preluat.",
+                                      QStringLiteral("status ") + QLatin1String(status)};
+    };
     const QStringList refused = uploaded + QStringList{"inspection"};
 
     QTest::newRow("log not searched") << false << "good.xlsx" << "" << "Apasati butonul \"Cauta\"" << QStringList{}
@@ -105,21 +110,28 @@ void TestTakeoverRules::steps_data() {
     QTest::newRow("not .xlsx") << true << "good.xls" << "" << "Extensia fisier trebuie sa fie \"xlsx\""
                                << QStringList{"dialog"} << 1;
     QTest::newRow("not a workbook") << true << "not_a_workbook.xlsx" << "" << "*"
-                                    << QStringList{"dialog", "clear", "busy", "idle"} << 1;
+                                    << QStringList{"dialog", "clear", "status ", "busy", "idle"} << 1;
     QTest::newRow("one sheet only") << true << "one_sheet.xlsx" << ""
                                     << QString::fromLatin1(report::noSecondSheetMessage.data(),
                                                            report::noSecondSheetMessage.size())
-                                    << QStringList{"dialog", "clear", "busy", "workbook", "idle"} << 1;
+                                    << QStringList{"dialog", "clear", "status ", "busy", "workbook", "idle"} << 1;
     QTest::newRow("header of column A") << true << "bad_header_a.xlsx" << ""
                                         << "Err -  Coloana A din fisier trebuie sa se numeasca \"AWB\"" << refused
                                         << 1;
-    QTest::newRow("good report") << true << "good.xlsx" << "" << "" << done << 1 + 3;
-    QTest::newRow("header only") << true << "header_only.xlsx" << "" << "" << done << 1;
+    QTest::newRow("good report")
+        << true << "good.xlsx" << "" << ""
+        << done("Preluare: 3 randuri - 3 noi, 0 actualizate, 0 neschimbate, 0 pastrate (deja importate), "
+                "0 cu nota; total 1.344,49")
+        << 1 + 3;
+    QTest::newRow("header only")
+        << true << "header_only.xlsx" << "" << ""
+        << done("Preluare: 0 randuri - 0 noi, 0 actualizate, 0 neschimbate, 0 pastrate (deja importate), "
+                "0 cu nota; total 0,00")
+        << 1;
     QTest::newRow("the function raises")
         << true << "good.xlsx"
-        << "create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
-           "language plpgsql security definer as $$ begin "
-           "raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end $$"
+        << QString::fromStdString(coltest::logInsStandIn(
+               "begin raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end"))
         << "Err - Raportul nu a putut fi inregistrat: cod 7" << refused << 1;
     QTest::newRow("no right to run it") << true << "good.xlsx"
                                         << "revoke execute on function o_sameday_log_ins(text) from vek, public"
@@ -141,7 +153,7 @@ void TestTakeoverRules::steps() {
 
     QString raised;
     try {
-        collections::Takeover(f_->log, f_->logIns, screen).run();
+        collections::Takeover(f_->log, f_->logIns, screen, "ana").run();
     } catch (const wpv::Error& e) {
         raised = QString::fromStdString(e.what());
         QVERIFY(!raised.isEmpty());
@@ -163,14 +175,13 @@ void TestTakeoverRules::steps() {
 // it: SQLSTATE and detail.
 void TestTakeoverRules::contextOfADatabaseError() {
     f_->search(std::chrono::year{2024} / 1 / 1);
-    f_->su.exec("create or replace function o_sameday_log_ins(pjsonincasramburs text) returns integer "
-                "language plpgsql security definer as $$ begin "
-                "raise exception 'Raport refuzat' using errcode = 'VK001', detail = 'randul 7', hint = 'vezi AWB'; "
-                "end $$");
+    f_->su.exec(coltest::logInsStandIn(
+        "begin raise exception 'Raport refuzat' using errcode = 'VK001', detail = 'randul 7', hint = 'vezi AWB'; "
+        "end"));
     RecordingScreen screen;
     screen.answer = (kWorkbooks + "/good.xlsx").toStdString();
     try {
-        collections::Takeover(f_->log, f_->logIns, screen).run();
+        collections::Takeover(f_->log, f_->logIns, screen, "ana").run();
         QFAIL("the take-over went through a failing function");
     } catch (const wpv::Error& e) {
         QCOMPARE(std::string(e.what()), std::string("Err - Raport refuzat"));

@@ -40,10 +40,12 @@ inline char* toString(const std::string& text) {
 
 namespace coltest {
 
-// Day, month and four-digit year with full stops; a decimal comma.
+// Day, month and four-digit year with full stops; a decimal comma, full stops
+// between thousands.
 inline regional::Settings romanianSettings() {
     regional::Settings s;
     s.decimalSeparator = ",";
+    s.digitGroupSeparator = ".";
     s.shortDateFormat = "%d.%m.%Y";
     s.longTimeFormat = "%H:%M:%S";
     return s;

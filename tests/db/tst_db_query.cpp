@@ -556,6 +556,18 @@ void TestQuery::storedFunctionResult() {
     QCOMPARE(f.resultColumns(), size_t{2});
     QCOMPARE(f.resultValue(2, 1), std::string("xxx"));
     QCOMPARE(dbtest::errorOf([&] { f.resultValue(3, 0); }), std::string("o_test: No result value at row 3, column 0"));
+    // Columns by the server's names; NULL apart from the empty text.
+    QCOMPARE(f.resultColumn("g"), 0);
+    QCOMPARE(f.resultColumn("t"), 1);
+    QCOMPARE(f.resultColumn("T"), -1);
+    QCOMPARE(f.resultColumn("x"), -1);
+    QVERIFY(!f.resultIsNull(0, 1));
+    QCOMPARE(dbtest::errorOf([&] { f.resultIsNull(0, 2); }), std::string("o_test: No result value at row 0, column 2"));
+    db::StoredFunction nulls("o_nulls", *conn_, "SELECT NULL::text AS n, ''::text AS e");
+    nulls.execute();
+    QCOMPARE(nulls.resultValue(0, 0), nulls.resultValue(0, 1));
+    QVERIFY(nulls.resultIsNull(0, 0));
+    QVERIFY(!nulls.resultIsNull(0, 1));
     f.paramByName("pn").setText("1");
     f.execute();
     QCOMPARE(f.resultRows(), size_t{1});
@@ -567,6 +579,7 @@ void TestQuery::storedFunctionResult() {
     f.execute();
     f.closeResult();
     QVERIFY(!f.hasResult());
+    QCOMPARE(f.resultColumn("g"), -1);
 }
 
 void TestQuery::memoryIsCompact() {

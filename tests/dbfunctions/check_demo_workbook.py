@@ -112,7 +112,7 @@ def main():
     result = psql("""
 begin;
 set role vek;
-select * from o_sameday_log_ins(:'report');
+select concat_ws(' ', randuri, noi, cu_nota) from o_sameday_log_ins(:'report');
 select count(*) from log_sameday_incasari where nume_fisier = 'sameday-incasari-demo.xlsx';
 select coalesce(string_agg(awb || ': ' || err_ins_vek, ' / '), '-')
   from log_sameday_incasari where nume_fisier = 'sameday-incasari-demo.xlsx' and err_ins_vek is not null;
@@ -126,7 +126,9 @@ select count(*) from doc_fin f join log_sameday_incasari l
 rollback;
 """, report=text)
     n = str(len(data))
-    check(result[0] == n, "the function took %s collections, not %s" % (result[0], n))
+    # All new, one with a note (its collection date).
+    check(result[0] == "%s %s 1" % (n, n),
+          "the function took %s (collections, new, noted), not %s %s 1" % (result[0], n, n))
     check(result[1] == n, "%s rows logged, not %s" % (result[1], n))
     notes = result[2]
     check(notes.count(": ") == 1 and "Data colectare ramburs \"ieri\" nu este o data" in notes,

@@ -107,9 +107,10 @@ public:
                  "('2023-12-01', 'Fact_CL', 'FCL1', 10, 'VECHI SRL')");
     }
 
-    // Empties the log and the documents, then adds the invoices again.
+    // Empties the log, the record of take-overs and the documents, then adds
+    // the invoices again.
     void reset() {
-        su_.exec("truncate log_sameday_incasari, doc_fin, doc");
+        su_.exec("truncate log_sameday_incasari, log_sameday_preluari, doc_fin, doc");
         addInvoices();
     }
 

@@ -95,6 +95,11 @@ const Declared kDeclared[] = {
     {"eu", "date", 7,
      "reg_comert_data reg_comert_data_suc data_incep_activitate data_gen_fact "
      "data_denominare data_avans data_lichidare"},
+    // The history of take-overs.
+    {"log_sameday_preluari", "timestamp without time zone", 1, "data_preluare"},
+    {"log_sameday_preluari", "text", 3, "utilizator nume_fisier sha256"},
+    {"log_sameday_preluari", "integer", 6, "randuri noi actualizate neschimbate pastrate_postate cu_nota"},
+    {"log_sameday_preluari", "numeric", 1, "suma_ramburs"},
 };
 
 // The directory columns of the company lookup.
@@ -186,6 +191,7 @@ private slots:
         QTest::newRow("no documents") << "select count(*) from doc" << "0";
         QTest::newRow("no allocations") << "select count(*) from doc_fin" << "0";
         QTest::newRow("no collections") << "select count(*) from log_sameday_incasari" << "0";
+        QTest::newRow("no take-overs") << "select count(*) from log_sameday_preluari" << "0";
     }
 
     void aNewCompanyDatabase() {
@@ -280,6 +286,11 @@ private slots:
         QTest::newRow("write the log") << co << "insert into log_sameday_incasari (awb) values ('X')";
         QTest::newRow("change the log") << co << "update log_sameday_incasari set awb = 'X'";
         QTest::newRow("empty the log") << co << "truncate log_sameday_incasari";
+        QTest::newRow("write a take-over record")
+            << co << "insert into log_sameday_preluari (randuri, noi, actualizate, neschimbate, pastrate_postate, "
+                     "cu_nota, suma_ramburs) values (0, 0, 0, 0, 0, 0, 0)";
+        QTest::newRow("change a take-over record") << co << "update log_sameday_preluari set utilizator = 'x'";
+        QTest::newRow("remove take-over records") << co << "delete from log_sameday_preluari";
         QTest::newRow("add a user") << co << "insert into emitent (emitent) values ('eva')";
         QTest::newRow("change a password") << co << "update emitent set operator_parola = 'x'";
         QTest::newRow("grant the application") << co << "insert into aplicatie_mob_emitent values ('wParvolen', 'ana', 'x')";

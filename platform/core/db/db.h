@@ -413,6 +413,11 @@ public:
     // Text of a result value; "" for NULL. Throws db::Error when there is no
     // such value.
     std::string resultValue(size_t row, size_t column) const;
+    // Whether a result value is NULL; throws as resultValue does.
+    bool resultIsNull(size_t row, size_t column) const;
+    // The index of the result column of that name (exactly as the server
+    // names it), or -1 when there is none or no result.
+    int resultColumn(std::string_view name) const;
 
 private:
     std::string name_;
@@ -426,6 +431,7 @@ private:
     // connection's connectCount, 0 for none) and the parameter types it was
     // prepared with.
     bool prepared(PGconn* pg, const std::vector<unsigned int>& types);
+    void checkResultValue(size_t row, size_t column) const;
     std::string preparedName_;
     long preparedSession_ = 0;
     std::vector<unsigned int> preparedTypes_;

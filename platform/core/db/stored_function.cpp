@@ -87,10 +87,25 @@ size_t StoredFunction::resultColumns() const {
     return result_ ? static_cast<size_t>(PQnfields(result_->res.get())) : 0;
 }
 
-std::string StoredFunction::resultValue(size_t row, size_t column) const {
+void StoredFunction::checkResultValue(size_t row, size_t column) const {
     if (row >= resultRows() || column >= resultColumns())
         throw Error(name_ + ": No result value at row " + std::to_string(row) + ", column " +
                     std::to_string(column));
+}
+
+bool StoredFunction::resultIsNull(size_t row, size_t column) const {
+    checkResultValue(row, column);
+    return PQgetisnull(result_->res.get(), static_cast<int>(row), static_cast<int>(column)) != 0;
+}
+
+int StoredFunction::resultColumn(std::string_view name) const {
+    for (size_t c = 0; c < resultColumns(); ++c)
+        if (name == PQfname(result_->res.get(), static_cast<int>(c))) return static_cast<int>(c);
+    return -1;
+}
+
+std::string StoredFunction::resultValue(size_t row, size_t column) const {
+    checkResultValue(row, column);
     const int r = static_cast<int>(row), c = static_cast<int>(column);
     if (PQgetisnull(result_->res.get(), r, c)) return {};
     return std::string(PQgetvalue(result_->res.get(), r, c), static_cast<size_t>(PQgetlength(result_->res.get(), r, c)));

@@ -2,6 +2,7 @@
 
 #include "text/ascii.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -161,6 +162,46 @@ std::string formatGeneralNumber(double value, const Settings& s, int significant
     out.push_back('E');
     if (exponent < 0) out.push_back('-');
     out += std::to_string(exponent < 0 ? -exponent : exponent);
+    return out;
+}
+
+std::string formatDecimal(std::string_view plain, int decimals, const Settings& s) {
+    const bool negative = !plain.empty() && plain.front() == '-';
+    const std::string_view number = negative ? plain.substr(1) : plain;
+    const size_t point = number.find('.');
+    std::string whole(number.substr(0, point));
+    std::string fraction(point == std::string_view::npos ? std::string_view{} : number.substr(point + 1));
+    const auto isDigits = [](const std::string& t) {
+        return t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if ((whole.empty() && fraction.empty()) || !isDigits(whole) || !isDigits(fraction)) return std::string(plain);
+    if (decimals < 0) decimals = 0;
+    const auto keep = static_cast<size_t>(decimals);
+    // Round half away from zero on the digits: whole and kept decimals as one
+    // digit string, carried from the right.
+    const bool up = fraction.size() > keep && fraction[keep] >= '5';
+    fraction.resize(keep, '0');
+    std::string all = (whole.empty() ? std::string("0") : whole) + fraction;
+    if (up) {
+        size_t i = all.size();
+        while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+        if (i == 0)
+            all.insert(all.begin(), '1');
+        else
+            ++all[i - 1];
+    }
+    whole = all.substr(0, all.size() - keep);
+    fraction = all.substr(all.size() - keep);
+    const size_t firstDigit = std::min(whole.find_first_not_of('0'), whole.size() - 1);
+    whole.erase(0, firstDigit);
+
+    std::string out;
+    if (negative && all.find_first_not_of('0') != std::string::npos) out.push_back('-');
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += s.digitGroupSeparator;
+        out.push_back(whole[i]);
+    }
+    if (keep > 0) out += s.decimalSeparator + fraction;
     return out;
 }
 

@@ -14,6 +14,8 @@ namespace regional {
 // Any other character is copied as it is.
 struct Settings {
     std::string decimalSeparator = ".";
+    // Between groups of three digits of a whole part; "" groups nothing.
+    std::string digitGroupSeparator;
     std::string shortDateFormat = "%Y-%m-%d";
     std::string longTimeFormat = "%H:%M:%S";
     std::string amText = "AM";
@@ -52,6 +54,13 @@ std::string formatDateTime(std::chrono::year_month_day date, int hour, int minut
 // scientific ("1E20", "1E-5", "1,5E-7"). NaN and infinities are not numbers a
 // workbook or the database delivers; they come out as "NaN", "INF", "-INF".
 std::string formatGeneralNumber(double value, const Settings& s, int significantDigits = 15);
+
+// A decimal number given as plain text ("-1234567.891", "12", ".5": digits,
+// at most one ".", an optional leading "-") with `decimals` decimals, rounded
+// half away from zero, its whole part grouped by threes with the digit group
+// separator and the regional decimal separator: "1.234.567,89" in Romanian.
+// Text that is no such number comes back unchanged.
+std::string formatDecimal(std::string_view plain, int decimals, const Settings& s);
 
 // Formats with an explicit pattern, same directives as above.
 std::string formatPattern(std::string_view pattern, std::chrono::year_month_day date, int hour,

@@ -19,6 +19,8 @@ Settings read(locale_t numeric, locale_t time, bool numericIsC, bool timeIsC) {
     if (!numericIsC) {
         const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
         if (radix != nullptr && *radix != '\0') s.decimalSeparator = radix;
+        const char* group = nl_langinfo_l(THOUSEP, numeric);
+        if (group != nullptr) s.digitGroupSeparator = group;
     }
     if (!timeIsC) {
         const char* d = nl_langinfo_l(D_FMT, time);

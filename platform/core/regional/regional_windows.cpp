@@ -41,6 +41,7 @@ std::string info(const wchar_t* locale, LCTYPE type) {
 Settings read(const wchar_t* locale) {
     Settings s;
     if (std::string v = info(locale, LOCALE_SDECIMAL); !v.empty()) s.decimalSeparator = v;
+    s.digitGroupSeparator = info(locale, LOCALE_STHOUSAND);
     if (std::string v = info(locale, LOCALE_SSHORTDATE); !v.empty())
         s.shortDateFormat = formatFromWindowsPicture(v);
     if (std::string v = info(locale, LOCALE_STIMEFORMAT); !v.empty())

@@ -1,0 +1,131 @@
+#include "collections/takeover_record.h"
+
+#include "error/error.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+
+namespace collections {
+
+namespace {
+
+// The record's counts, in the order of the status line.
+struct CountColumn {
+    const char* name;
+    long long TakeoverRecord::*field;
+    const char* one;    // the words after a count of 1
+    const char* many;   // after any other count
+};
+constexpr std::array<CountColumn, 6> kCounts{{
+    {"randuri", &TakeoverRecord::randuri, "rand", "randuri"},
+    {"noi", &TakeoverRecord::noi, "nou", "noi"},
+    {"actualizate", &TakeoverRecord::actualizate, "actualizat", "actualizate"},
+    {"neschimbate", &TakeoverRecord::neschimbate, "neschimbat", "neschimbate"},
+    {"pastrate_postate", &TakeoverRecord::pastratePostate, "pastrat (deja importat)", "pastrate (deja importate)"},
+    {"cu_nota", &TakeoverRecord::cuNota, "cu nota", "cu nota"},
+}};
+
+std::optional<long long> integerOf(const std::string& text) {
+    long long v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc{} || r.ptr != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::string count(long long n, const CountColumn& c, const regional::Settings& s) {
+    return regional::formatDecimal(std::to_string(n), 0, s) + ' ' + (n == 1 ? c.one : c.many);
+}
+
+}  // namespace
+
+std::optional<TakeoverRecord> readTakeoverRecord(const db::StoredFunction& f) {
+    if (f.resultRows() != 1) return std::nullopt;
+    TakeoverRecord r;
+    for (const CountColumn& c : kCounts) {
+        const int i = f.resultColumn(c.name);
+        if (i < 0) return std::nullopt;
+        const std::optional<long long> v = integerOf(f.resultValue(0, static_cast<size_t>(i)));
+        if (!v) return std::nullopt;
+        r.*c.field = *v;
+    }
+    const int sum = f.resultColumn("suma_ramburs");
+    const int when = f.resultColumn("preluat_anterior_la");
+    const int who = f.resultColumn("preluat_anterior_de");
+    if (sum < 0 || when < 0 || who < 0) return std::nullopt;
+    r.sumaRamburs = f.resultIsNull(0, static_cast<size_t>(sum)) ? "0" : f.resultValue(0, static_cast<size_t>(sum));
+    if (!f.resultIsNull(0, static_cast<size_t>(when))) r.preluatAnteriorLa = f.resultValue(0, static_cast<size_t>(when));
+    r.preluatAnteriorDe = f.resultValue(0, static_cast<size_t>(who));
+    return r;
+}
+
+std::string regionalTimestamp(const std::string& text, const regional::Settings& s) {
+    // YYYY-MM-DD HH:MM:SS, then perhaps a fraction, which is left out.
+    int part[6] = {};
+    constexpr size_t at[6] = {0, 5, 8, 11, 14, 17};
+    constexpr size_t len[6] = {4, 2, 2, 2, 2, 2};
+    if (text.size() < 19) return text;
+    for (size_t i = 0; i < 6; ++i) {
+        const char* b = text.data() + at[i];
+        const auto r = std::from_chars(b, b + len[i], part[i]);
+        if (r.ec != std::errc{} || r.ptr != b + len[i]) return text;
+    }
+    using namespace std::chrono;
+    const year_month_day date{year{part[0]}, month{static_cast<unsigned>(part[1])}, day{static_cast<unsigned>(part[2])}};
+    if (!date.ok() || part[3] > 23 || part[4] > 59 || part[5] > 60) return text;
+    return regional::formatDate(date, s) + ' ' + regional::formatTime(part[3], part[4], part[5], s);
+}
+
+std::string takeoverStatusText(const TakeoverRecord& r, const regional::Settings& s) {
+    std::string out = "Preluare: " + count(r.*kCounts[0].field, kCounts[0], s) + " - ";
+    for (size_t i = 1; i < kCounts.size(); ++i) {
+        if (i > 1) out += ", ";
+        out += count(r.*kCounts[i].field, kCounts[i], s);
+    }
+    out += "; total " + regional::formatDecimal(r.sumaRamburs, 2, s);
+    if (r.preluatAnteriorLa) {
+        out += " Acelasi fisier a fost preluat si pe " + regionalTimestamp(*r.preluatAnteriorLa, s);
+        if (!r.preluatAnteriorDe.empty()) out += " de " + r.preluatAnteriorDe;
+        out += '.';
+    }
+    return out;
+}
+
+std::string fileSha256(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.error() != QFileDevice::NoError)
+        throw wpv::Error("Fisierul \"" + path + "\" nu a putut fi citit.");
+    return hash.result().toHex().toStdString();
+}
+
+const std::string& historyStatement() {
+    static const std::string sql =
+        "SELECT data_preluare, utilizator, nume_fisier, randuri, noi, actualizate, neschimbate,\n"
+        "       pastrate_postate, cu_nota, suma_ramburs, sha256\n"
+        "  FROM log_sameday_preluari ORDER BY data_preluare DESC, id DESC";
+    return sql;
+}
+
+std::vector<db::FieldDef> historyColumns() {
+    using db::FieldKind;
+    return {
+        {"data_preluare", FieldKind::DateTime, 0, true, true},
+        {"utilizator", FieldKind::LongText, 0, false, true},
+        {"nume_fisier", FieldKind::LongText, 0, false, true},
+        {"randuri", FieldKind::Integer, 0, true, true},
+        {"noi", FieldKind::Integer, 0, true, true},
+        {"actualizate", FieldKind::Integer, 0, true, true},
+        {"neschimbate", FieldKind::Integer, 0, true, true},
+        {"pastrate_postate", FieldKind::Integer, 0, true, true},
+        {"cu_nota", FieldKind::Integer, 0, true, true},
+        {"suma_ramburs", FieldKind::Double, 0, true, true},
+        {"sha256", FieldKind::LongText, 0, false, true},
+    };
+}
+
+}  // namespace collections

@@ -1,0 +1,205 @@
+// The record of a take-over, without widgets: what collections::Takeover
+// sets in the session reaches log_sameday_preluari (the user, the file's
+// name, the SHA-256 of the file's bytes as the server computes it), and the
+// status line it shows after the confirmation box, for a first take-over, a
+// repeated one and a report with every kind of row.
+#include "rules_fixture.h"
+
+#include "log_ins_stand_in.h"
+
+#include "collections/takeover.h"
+#include "collections/takeover_record.h"
+#include "error/error.h"
+#include "xlsx/workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
+
+// What the take-over asks of the window, kept where a test needs it.
+class Screen : public collections::TakeoverScreen {
+public:
+    std::optional<std::string> chooseFile() override { return answer; }
+    void clearWorkbook() override { workbook.reset(); }
+    const xlsx::Workbook& showWorkbook(std::unique_ptr<xlsx::Workbook> loaded) override {
+        workbook = std::move(loaded);
+        return *workbook;
+    }
+    const xlsx::Sheet& showSheet(size_t index) override { return workbook->sheet(index); }
+    void showInspection() override {}
+    void inform(const std::string& text) override {
+        informed.push_back(text);
+        statusAtBox = status;
+    }
+    void showStatus(const std::string& text) override { status = text; }
+    void busy(bool) override {}
+
+    std::optional<std::string> answer;
+    std::unique_ptr<xlsx::Workbook> workbook;
+    std::vector<std::string> informed;
+    std::string status = "(the line of an earlier take-over)";
+    std::string statusAtBox;
+};
+
+}  // namespace
+
+class TestTakeoverRecord : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        f_ = std::make_unique<rulestest::Fixture>("takeoverrecord");
+        f_->su.exec("grant usage on schema public to vek;");
+    }
+    void init() {
+        f_->su.exec("truncate log_sameday_incasari, log_sameday_preluari; delete from doc_fin; delete from doc;");
+        f_->search(std::chrono::year{2024} / 1 / 1);
+    }
+    void cleanupTestCase() { f_.reset(); }
+
+    void settingsReachTheRecord_data();
+    void settingsReachTheRecord();
+    void sameFileAgain_data();
+    void sameFileAgain();
+    void everyKindOfRow();
+    void noRecordNoStatus();
+
+private:
+    // One take-over of path by user; the status line it left.
+    std::string takeOver(const QString& path, const std::string& user);
+    // The SHA-256 of the file's bytes, as PostgreSQL's sha256() computes it.
+    std::string serverSha256(const QString& path);
+
+    std::unique_ptr<rulestest::Fixture> f_;
+};
+
+std::string TestTakeoverRecord::takeOver(const QString& path, const std::string& user) {
+    Screen screen;
+    screen.answer = path.toStdString();
+    collections::Takeover(f_->log, f_->logIns, screen, user).run();
+    if (screen.informed != std::vector<std::string>{collections::kTakenOver}) return "(no confirmation box)";
+    // The line is emptied when the previous workbook goes, and set after the box.
+    if (!screen.statusAtBox.empty()) return "(status line at the box: " + screen.statusAtBox + ")";
+    return screen.status;
+}
+
+std::string TestTakeoverRecord::serverSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
+    const testdb::Value v =
+        f_->su.scalar("select encode(sha256(decode($1, 'hex')), 'hex')", {file.readAll().toHex().toStdString()});
+    return v.value_or("(null)");
+}
+
+void TestTakeoverRecord::settingsReachTheRecord_data() {
+    QTest::addColumn<QString>("file");       // a test workbook
+    QTest::addColumn<QString>("saveAs");     // the name it is taken over under, in a folder of its own
+    QTest::addColumn<QString>("user");       // glUser; "" is recorded as NULL
+    QTest::newRow("good report") << "good.xlsx" << "good.xlsx" << "ana";
+    QTest::newRow("header only, a name with spaces and Romanian letters")
+        << "header_only.xlsx" << "Încasări iunie 2024.XLSX" << "Ștefan";
+    QTest::newRow("no user") << "other.xlsx" << "other.xlsx" << "";
+}
+
+void TestTakeoverRecord::settingsReachTheRecord() {
+    QFETCH(QString, file);
+    QFETCH(QString, saveAs);
+    QFETCH(QString, user);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rapoarte")));
+    const QString path = dir.filePath(QStringLiteral("Rapoarte/") + saveAs);
+    QVERIFY(QFile::copy(kWorkbooks + QLatin1Char('/') + file, path));
+
+    const std::string status = takeOver(path, user.toStdString());
+    QVERIFY2(status.rfind("Preluare: ", 0) == 0, status.c_str());
+
+    const testdb::Rows records =
+        f_->su.exec("select utilizator, nume_fisier, sha256 from log_sameday_preluari");
+    QCOMPARE(records.size(), size_t{1});
+    const testdb::Value expectedUser = user.isEmpty() ? testdb::Value{} : testdb::Value{user.toStdString()};
+    QCOMPARE(records[0][0], expectedUser);
+    QCOMPARE(records[0][1], testdb::Value{saveAs.toStdString()});
+    const std::string sha = serverSha256(path);
+    QCOMPARE(sha.size(), size_t{64});
+    QCOMPARE(records[0][2], testdb::Value{sha});
+    QCOMPARE(collections::fileSha256(path.toStdString()), sha);
+}
+
+void TestTakeoverRecord::sameFileAgain_data() {
+    QTest::addColumn<QString>("again");   // the name of the second take-over's file: the same bytes
+    QTest::addColumn<QString>("counts");  // the second status line's counts
+    QTest::newRow("the same file")
+        << "good.xlsx"
+        << "Preluare: 3 randuri - 0 noi, 0 actualizate, 3 neschimbate, 0 pastrate (deja importate), 0 cu nota; "
+           "total 1.344,49";
+    // The rows carry the file's name, so they change; the file is the same.
+    QTest::newRow("a copy under another name")
+        << "copie.xlsx"
+        << "Preluare: 3 randuri - 0 noi, 3 actualizate, 0 neschimbate, 0 pastrate (deja importate), 0 cu nota; "
+           "total 1.344,49";
+}
+
+void TestTakeoverRecord::sameFileAgain() {
+    QFETCH(QString, again);
+    QFETCH(QString, counts);
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("good.xlsx"));
+    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), first));
+    const QString second = dir.filePath(again);
+    if (second != first) QVERIFY(QFile::copy(first, second));
+
+    QCOMPARE(takeOver(first, "ana"),
+             std::string("Preluare: 3 randuri - 3 noi, 0 actualizate, 0 neschimbate, 0 pastrate (deja importate), "
+                         "0 cu nota; total 1.344,49"));
+    const std::string status = takeOver(second, "dan");
+
+    // Recorded twice; the second line names the first take-over's time, in
+    // the regional form, and its user.
+    const testdb::Rows records = f_->su.exec(
+        "select utilizator, to_char(data_preluare, 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari order by id");
+    QCOMPARE(records.size(), size_t{2});
+    QCOMPARE(records[1][0], testdb::Value{"dan"});
+    QCOMPARE(status, counts.toStdString() + " Acelasi fisier a fost preluat si pe " + *records[0][1] + " de ana.");
+}
+
+// A report with a row as it was, one changed, one posted and changed, and a
+// new one whose date cannot be read: each count, in the singular.
+void TestTakeoverRecord::everyKindOfRow() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("good.xlsx"));
+    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), path));
+    takeOver(path, "ana");
+    f_->su.exec("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
+                "values ('2024-03-16', 'Ch_INC', 'ONB240000000103', 10, 'RON', 'Ion Rus')");
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/mixed.xlsx"), path));
+
+    QCOMPARE(takeOver(path, "ana"),
+             std::string("Preluare: 4 randuri - 1 nou, 1 actualizat, 1 neschimbat, 1 pastrat (deja importat), "
+                         "1 cu nota; total 1.365,75"));
+    QCOMPARE(f_->su.exec("select randuri, noi, actualizate, neschimbate, pastrate_postate, cu_nota, "
+                         "suma_ramburs::text from log_sameday_preluari order by id desc limit 1"),
+             testdb::Rows({{"4", "1", "1", "1", "1", "1", "1365.75"}}));
+}
+
+// A database whose logging function leaves no result row: the take-over is
+// confirmed as ever, and the status line stays empty.
+void TestTakeoverRecord::noRecordNoStatus() {
+    f_->su.exec("alter function o_sameday_log_ins(text) rename to o_sameday_log_ins_real;");
+    f_->su.exec(coltest::logInsStandIn("begin perform o_sameday_log_ins_real(pjsonincasramburs); return; end") +
+                "; grant execute on function o_sameday_log_ins(text) to vek;");
+    const std::string status = takeOver(kWorkbooks + QStringLiteral("/good.xlsx"), "ana");
+    f_->su.exec("drop function o_sameday_log_ins(text);"
+                "alter function o_sameday_log_ins_real(text) rename to o_sameday_log_ins;");
+    QCOMPARE(status, std::string());
+    QCOMPARE(f_->log.recordCount(), size_t{3});
+}
+
+QTEST_MAIN(TestTakeoverRecord)
+#include "tst_takeover_record.moc"
