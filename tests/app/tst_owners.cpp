@@ -237,9 +237,17 @@ void TestOwners::designFacesAndNoClippedCaption() {
         const int textRight = label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text());
         QVERIFY2(textRight < box->x(), qPrintable(label->text()));
     }
-    // Label7 keeps within the designed 116 pixels, give or take a pixel.
-    QVERIFY(QFontMetrics(fImportIncasariSameday->Label7->font()).horizontalAdvance(QStringLiteral("Incepand cu data awb")) <=
-            117);
+    // Label7 shows its caption whole, within the designed 116 pixels give or
+    // take one where the face is Segoe UI or, on Linux, its stand-in. (Under
+    // Wine the stand-in goes through Qt's own FreeType: 120 pixels.)
+    QLabel* label7 = fImportIncasariSameday->Label7;
+    const int advance = QFontMetrics(label7->font()).horizontalAdvance(label7->text());
+    QVERIFY2(advance <= label7->width(), qPrintable(QString("%1 > %2").arg(advance).arg(label7->width())));
+    bool designFace = segoe == QStringLiteral("Segoe UI");
+#ifndef _WIN32
+    designFace = true;
+#endif
+    if (designFace) QVERIFY2(advance <= 117, qPrintable(QString::number(advance)));
 }
 
 int main(int argc, char** argv) {

@@ -234,7 +234,7 @@ void XlsxUploadToolTest::usage() {
     const Outcome none = runTool({});
     QCOMPARE(none.exitCode, 2);
     QVERIFY(none.out.isEmpty());
-    QVERIFY(none.err.startsWith("Usage: xlsx-upload FILE\n"));
+    QVERIFY(none.err.startsWith(QByteArray("Usage: xlsx-upload FILE") + kLineEnd));
 
     const Outcome two = runTool({fixture("header-only.xlsx"), fixture("header-only.xlsx")});
     QCOMPARE(two.exitCode, 2);
