@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -81,12 +82,27 @@ private:
 // Serial date of the 1900 system: 1970-01-01 is day 25569.
 constexpr double kEpochSerial = 25569.0;
 
-lxw_format* numberFormat(lxw_workbook* wb, const std::string& code, bool bold = false) {
-    lxw_format* f = workbook_add_format(wb);
-    format_set_num_format(f, code.c_str());
-    if (bold) format_set_bold(f);
-    return f;
-}
+// One format per number format and weight. libxlsxwriter keeps the index of
+// the first of equal formats only: each cell written with a second one looks
+// it up again (a copy of the format, hashed whole), which cost more than
+// writing the cell.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* wb) : wb_(wb) {}
+    lxw_format* get(const std::string& code, bool bold) {
+        lxw_format*& f = made_[{code, bold}];
+        if (!f) {
+            f = workbook_add_format(wb_);
+            format_set_num_format(f, code.c_str());
+            if (bold) format_set_bold(f);
+        }
+        return f;
+    }
+
+private:
+    lxw_workbook* wb_;
+    std::map<std::pair<std::string, bool>, lxw_format*> made_;
+};
 
 std::string defaultFormat(const Column& c, const regional::Settings& s) {
     if (!c.numberFormat.empty()) return c.numberFormat;
@@ -161,11 +177,12 @@ void writeTable(const Table& t, const std::string& path, const regional::Setting
     lxw_format* header = workbook_add_format(wb.get());
     format_set_bold(header);
     std::vector<lxw_format*> formats, totals;
+    Formats made(wb.get());
     for (size_t c = 0; c < t.columns.size(); ++c) {
         const Column& col = t.columns[c];
         const std::string code = defaultFormat(col, settings);
-        formats.push_back(code.empty() ? nullptr : numberFormat(wb.get(), code));
-        totals.push_back(numberFormat(wb.get(), code.empty() ? "General" : code, true));
+        formats.push_back(code.empty() ? nullptr : made.get(code, false));
+        totals.push_back(made.get(code.empty() ? "General" : code, true));
         worksheet_set_column_pixels(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), col.widthPixels,
                                     nullptr);
     }
