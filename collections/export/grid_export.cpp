@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include <memory>
+#include <array>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "collections/u_fImportIncasariSameday.h"
@@ -16,11 +18,8 @@ namespace collections {
 
 namespace {
 
-// A grid column as the table reads it: a field of the query, or the grid's text.
-struct Source {
-    int gridColumn = -1;
-    const db::Column* field = nullptr;   // null: the grid's text
-};
+using Cell = std::function<xlsxwrite::Value(size_t row)>;
+using Records = std::vector<uint32_t>;
 
 xlsxwrite::Kind kindOf(db::FieldKind k) {
     switch (k) {
@@ -39,21 +38,58 @@ std::string excelFormat(const QString& display) {
     return f.toStdString();
 }
 
-xlsxwrite::Value valueOf(const grid::DataGrid& g, const Source& s, long record) {
-    const auto r = static_cast<size_t>(record);
-    if (!s.field) return g.recordText(record, s.gridColumn).toStdString();
-    const db::Column& c = *s.field;
-    if (c.isNull(r)) return std::monostate{};
-    switch (c.kind()) {
+// A value of a field's kind, or none for NULL.
+template <class Read>
+Cell valueCells(const db::Column* c, const Records* records, Read read) {
+    return [c, records, read](size_t row) -> xlsxwrite::Value {
+        const size_t r = (*records)[row];
+        if (c->isNull(r)) return std::monostate{};
+        return read(*c, r);
+    };
+}
+
+// The cells of a field, straight from the query's column store; its kind is
+// settled here, once for the column.
+Cell fieldCells(const grid::DataGrid& g, int gridColumn, const db::Column* c, const Records* records) {
+    using V = xlsxwrite::Value;
+    switch (c->kind()) {
     case db::FieldKind::Text:
-    case db::FieldKind::LongText: return std::string(c.text(r));
-    case db::FieldKind::Double: return c.number(r);
-    case db::FieldKind::Integer: return static_cast<double>(c.integer(r));
-    case db::FieldKind::Date: return xlsxwrite::Date{c.date(r)};
-    case db::FieldKind::DateTime: return xlsxwrite::DateTime{c.dateTime(r)};
-    case db::FieldKind::Boolean: return g.recordText(record, s.gridColumn).toStdString();
+    case db::FieldKind::LongText:   // "" for NULL
+        return [c, records](size_t row) -> V { return c->text((*records)[row]); };
+    case db::FieldKind::Double:
+        return valueCells(c, records, [](const db::Column& k, size_t r) -> V { return k.number(r); });
+    case db::FieldKind::Integer:
+        return valueCells(c, records,
+                          [](const db::Column& k, size_t r) -> V { return static_cast<double>(k.integer(r)); });
+    case db::FieldKind::Date:
+        return valueCells(c, records, [](const db::Column& k, size_t r) -> V { return xlsxwrite::Date{k.date(r)}; });
+    case db::FieldKind::DateTime:
+        return valueCells(c, records,
+                          [](const db::Column& k, size_t r) -> V { return xlsxwrite::DateTime{k.dateTime(r)}; });
+    case db::FieldKind::Boolean: {
+        // The grid's two texts, read once.
+        std::array<std::string, 2> texts;   // false, true
+        std::array<bool, 2> seen{};
+        for (uint32_t r : *records) {
+            if (c->isNull(r)) continue;
+            const size_t b = c->boolean(r) ? 1 : 0;
+            if (seen[b]) continue;
+            seen[b] = true;
+            texts[b] = g.recordText(r, gridColumn).toStdString();
+            if (seen[0] && seen[1]) break;
+        }
+        return valueCells(c, records, [texts](const db::Column& k, size_t r) -> V {
+            return std::string_view(texts[k.boolean(r) ? 1 : 0]);
+        });
     }
-    return std::monostate{};
+    }
+    return {};
+}
+
+// The cells of a computed column: its texts as the grid holds them.
+Cell computedCells(const grid::ComputedTexts* t, const Records* records) {
+    if (!t) return {};
+    return [t, records](size_t row) -> xlsxwrite::Value { return std::string_view(t->texts[t->index[(*records)[row]]]); };
 }
 
 }  // namespace
@@ -63,29 +99,27 @@ xlsxwrite::Table shownRowsTable(const grid::DataGrid& g) {
     t.sheetName = "Incasari";
     const db::Query* q = g.query();
     const bool open = q && q->active();
-    auto sources = std::make_shared<std::vector<Source>>();
+    const Records* records = &g.filteredRecords();
     const double scale = g.logicalDpiX() > 0 ? g.logicalDpiX() / 96.0 : 1.0;
     for (int c : g.visualOrder()) {
-        Source s{c, nullptr};
         xlsxwrite::Column col;
         col.caption = g.columnHeader(c).toStdString();
         col.widthPixels = static_cast<uint32_t>(g.columnWidth(c) / scale + 0.5);
-        const int fi = open && !g.isComputedColumn(c) ? q->fieldIndex(g.columnField(c).toStdString()) : -1;
-        if (fi >= 0) {
-            s.field = &q->column(static_cast<size_t>(fi));
-            col.kind = kindOf(s.field->kind());
-            col.total = s.field->kind() == db::FieldKind::Double;
+        const bool computed = g.isComputedColumn(c);
+        const int fi = open && !computed ? q->fieldIndex(g.columnField(c).toStdString()) : -1;
+        if (computed) {
+            col.cell = computedCells(g.computedTexts(c), records);
+        } else if (fi >= 0) {
+            const db::Column* field = &q->column(static_cast<size_t>(fi));
+            col.kind = kindOf(field->kind());
+            col.total = field->kind() == db::FieldKind::Double;
             if (col.kind == xlsxwrite::Kind::Date || col.kind == xlsxwrite::Kind::DateTime)
                 if (const QString f = g.columnDisplayFormat(c); !f.isEmpty()) col.numberFormat = excelFormat(f);
+            col.cell = fieldCells(g, c, field, records);
         }
-        sources->push_back(s);
         t.columns.push_back(std::move(col));
     }
-    const std::vector<uint32_t>& records = g.filteredRecords();
-    t.rows = open ? records.size() : 0;
-    t.value = [&g, &records, sources](size_t row, size_t column) {
-        return valueOf(g, (*sources)[column], static_cast<long>(records[row]));
-    };
+    t.rows = open ? records->size() : 0;
     return t;
 }
 

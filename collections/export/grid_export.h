@@ -23,8 +23,9 @@ class DataGrid;
 
 namespace collections {
 
-// The table of what the grid shows; it reads the grid and its query while
-// written, so both must stay as they are until then.
+// The table of what the grid shows. Its cells read the query's column store
+// and the grid's computed texts directly (each column's kind settled once),
+// while written, so the grid and its query must stay as they are until then.
 xlsxwrite::Table shownRowsTable(const grid::DataGrid& grid);
 // Writes it to path. Throws xlsxwrite::WriteError.
 void exportShownRows(const grid::DataGrid& grid, const std::string& path);

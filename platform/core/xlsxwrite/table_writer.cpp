@@ -115,9 +115,12 @@ std::string defaultFormat(const Column& c, const regional::Settings& s) {
     return {};
 }
 
-void writeCell(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const Value& v, lxw_format* f) {
-    if (const auto* t = std::get_if<std::string>(&v)) {
-        if (!t->empty()) worksheet_write_string(ws, r, c, t->c_str(), f);
+// text: the copy libxlsxwriter takes, ended by a NUL; kept from cell to cell.
+void writeCell(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const Value& v, lxw_format* f, std::string& text) {
+    if (const auto* t = std::get_if<std::string_view>(&v)) {
+        if (t->empty()) return;
+        text.assign(*t);
+        worksheet_write_string(ws, r, c, text.c_str(), f);
     } else if (const auto* n = std::get_if<double>(&v)) {
         worksheet_write_number(ws, r, c, *n, f);
     } else if (const auto* d = std::get_if<Date>(&v)) {
@@ -169,7 +172,8 @@ std::string excelDateFormat(std::string_view p) {
     return out;
 }
 
-void writeTable(const Table& t, const std::string& path, const regional::Settings& settings) {
+void writeTable(const Table& t, const std::string& path, const regional::Settings& settings,
+                const Progress& progress) {
     const CNumericLocale cNumbers;
     Workbook wb(path);
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), t.sheetName.c_str());
@@ -190,14 +194,19 @@ void writeTable(const Table& t, const std::string& path, const regional::Setting
     for (size_t c = 0; c < t.columns.size(); ++c)
         worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), t.columns[c].caption.c_str(), header);
     std::vector<double> sums(t.columns.size(), 0.0);
+    std::string text;
+    constexpr size_t kProgressRows = 4096;
     for (size_t r = 0; r < t.rows; ++r) {
         for (size_t c = 0; c < t.columns.size(); ++c) {
-            const Value v = t.value(r, c);
-            if (t.columns[c].total)
+            const Column& col = t.columns[c];
+            const Value v = col.cell ? col.cell(r) : Value{};
+            if (col.total)
                 if (const auto* n = std::get_if<double>(&v)) sums[c] += *n;
-            writeCell(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), v, formats[c]);
+            writeCell(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), v, formats[c], text);
         }
+        if (progress && (r + 1) % kProgressRows == 0) progress(r + 1);
     }
+    if (progress) progress(t.rows);
     const auto totalRow = static_cast<lxw_row_t>(t.rows + 1);
     if (!t.columns.empty()) worksheet_write_string(ws, totalRow, 0, t.totalCaption.c_str(), header);
     for (size_t c = 0; c < t.columns.size(); ++c) {
