@@ -1,11 +1,17 @@
 #include "collections/export/grid_export.h"
 
+#include <QEventLoop>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <array>
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "collections/u_fImportIncasariSameday.h"
@@ -123,16 +129,65 @@ xlsxwrite::Table shownRowsTable(const grid::DataGrid& g) {
     return t;
 }
 
-void exportShownRows(const grid::DataGrid& g, const std::string& path) {
-    xlsxwrite::writeTable(shownRowsTable(g), path, regional::current());
+void exportShownRows(const grid::DataGrid& g, const std::string& path, const ExportProgress& progress) {
+    const xlsxwrite::Table table = shownRowsTable(g);
+    const regional::Settings settings = regional::current();
+    std::atomic<size_t> written{0};
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QTimer tick;
+    if (progress) {
+        progress(0, table.rows);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] { progress(written.load(), table.rows); });
+        tick.start(100);
+    }
+    {
+        std::jthread writer([&] {
+            try {
+                xlsxwrite::writeTable(table, path, settings, [&written](size_t rows) { written.store(rows); });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Posted: it ends the loop once the loop runs, however soon this comes.
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        loop.exec();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
-void exportShownRowsAsked(const grid::DataGrid& g, QWidget* parent) {
-    const auto path = ui::chooseSaveFile(parent, QStringLiteral("incasari_sameday.xlsx"),
+namespace {
+
+// The export's progress, in the window's progress line, for the export's length.
+class ProgressLine {
+public:
+    explicit ProgressLine(QLabel& label) : label_(label) { label_.show(); }
+    ~ProgressLine() {
+        label_.hide();
+        label_.clear();
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void show(size_t written, size_t rows) {
+        label_.setText(written < rows ? QStringLiteral("Export Excel: %1 din %2 randuri").arg(written).arg(rows)
+                                      : QStringLiteral("Export Excel: %1 randuri, se scrie fisierul").arg(rows));
+    }
+
+private:
+    QLabel& label_;
+};
+
+}  // namespace
+
+void exportShownRowsAsked(TfImportIncasariSameday& w) {
+    const auto path = ui::chooseSaveFile(&w, QStringLiteral("incasari_sameday.xlsx"),
                                          QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
     if (!path) return;
-    ui::BusyCursor busy;
-    exportShownRows(g, path->toStdString());
+    const TfImportIncasariSameday::BusyHold busy(w);
+    ProgressLine line(*w.LabelProgres);
+    exportShownRows(*w.cxGrid1, path->toStdString(),
+                    [&line](size_t written, size_t rows) { line.show(written, rows); });
 }
 
 QPushButton* installExportButton(TfImportIncasariSameday& w) {
@@ -140,7 +195,7 @@ QPushButton* installExportButton(TfImportIncasariSameday& w) {
     b->setObjectName(QStringLiteral("ButtonExportExcel"));
     b->setGeometry(w.cxGrid1->geometry().right() - 94, 46 * w.logicalDpiY() / 96, 95, 25 * w.logicalDpiY() / 96);
     QObject::connect(b, &QPushButton::clicked, &w,
-                     ui::handler([&w] { exportShownRowsAsked(*w.cxGrid1, &w); }));
+                     ui::handler([&w] { exportShownRowsAsked(w); }));
     return b;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <clocale>
@@ -28,6 +29,7 @@ private slots:
     void readsBackAsTheGridShows_data();
     void readsBackAsTheGridShows();
     void numbersIgnoreTheProcessLocale();
+    void windowRunsWhileWriting();
     void cancelledDialogWritesNothing();
     void unwritableFolderIsReported();
 
@@ -175,6 +177,44 @@ void TestCollectionsExport::numbersIgnoreTheProcessLocale() {
     const auto wb = xlsx::Workbook::load(path.toStdString());
     const int column = static_cast<int>(grid().visualOrder().indexOf(grid().columnIndex(QStringLiteral("suma_ramburs"))));
     QCOMPARE(QString::fromStdString(wb->sheet(0).text(1, column, regional::current())), QStringLiteral("10,5"));
+}
+
+// Many rows: the file is written beside the window, which meanwhile keeps
+// running its events (timers fire, it repaints), shows how far the writing
+// has come and takes no input (a second click on the button is dropped).
+void TestCollectionsExport::windowRunsWhileWriting() {
+    f_->su.exec("insert into log_sameday_incasari (data_log, awb, nume_destinatar, judet_destinatar, "
+                "oras_destinatar, adresa_destinatar, adresa_ridicare, referinta_client, suma_ramburs, data_awb, "
+                "data_colectare_ramburs, numar_colete_livrate, nume_fisier) "
+                "select '2024-03-20 07:08:09', 'M' || g, 'Nume ' || g, 'Cluj', 'Oras', 'Adresa', 'Depozit', "
+                "'REF', g % 1000 + 0.25, date '2024-03-08', date '2024-03-09', '1', 'raport.xlsx' "
+                "from generate_series(1, 20000) g");
+    auto& w = *f_->window;
+    QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
+    QCOMPARE(grid().filteredRecordCount(), 20006);
+    const QString path = dir_->filePath(QStringLiteral("many.xlsx"));
+    saveAnswer_ = path;
+
+    QStringList seen;   // the progress line, each time the timer fired
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        seen << (w.LabelProgres->isVisible() ? w.LabelProgres->text() : QStringLiteral("(hidden)"));
+        if (seen.size() == 1) QTest::mouseClick(exportButton(), Qt::LeftButton);
+    });
+    watch.start();
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    watch.stop();
+
+    QVERIFY(!seen.isEmpty());
+    QVERIFY2(seen.front().startsWith(QStringLiteral("Export Excel: ")) &&
+                 seen.front().contains(QStringLiteral("20006")),
+             qPrintable(seen.front()));
+    QCOMPARE(saveDialogs_, 1);
+    QVERIFY(!w.LabelProgres->isVisible());
+    QCOMPARE(screen_->texts(), QStringList());
+    const auto wb = xlsx::Workbook::load(path.toStdString());
+    QCOMPARE(wb->sheet(0).lastRow(), 20006 + 1);
 }
 
 void TestCollectionsExport::cancelledDialogWritesNothing() {
