@@ -193,7 +193,12 @@ void exportShownRowsAsked(TfImportIncasariSameday& w) {
 QPushButton* installExportButton(TfImportIncasariSameday& w) {
     auto* b = new QPushButton(QStringLiteral("Export Excel"), w.Panel2);
     b->setObjectName(QStringLiteral("ButtonExportExcel"));
-    b->setGeometry(w.cxGrid1->geometry().right() - 94, 46 * w.logicalDpiY() / 96, 95, 25 * w.logicalDpiY() / 96);
+    // Designed (96 dpi) at 1131, 46, 95 x 25: its right edge on the grid's,
+    // which the window keeps 8 pixels in from its own right edge; so does
+    // the button when the window is resized.
+    const auto scaled = [&w](int designPixels) { return qRound(designPixels * w.logicalDpiX() / 96.0); };
+    b->setGeometry(scaled(1131), scaled(46), scaled(95), scaled(25));
+    ui::anchorTopRight(b, w.Panel2->width());
     QObject::connect(b, &QPushButton::clicked, &w,
                      ui::handler([&w] { exportShownRowsAsked(w); }));
     return b;

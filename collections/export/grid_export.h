@@ -42,7 +42,8 @@ void exportShownRows(const grid::DataGrid& grid, const std::string& path, const 
 // its progress line; nothing when the dialog is cancelled.
 void exportShownRowsAsked(TfImportIncasariSameday& window);
 // The button "Export Excel" ("ButtonExportExcel") at the right of the posting
-// buttons' row of the collections window.
+// buttons' row of the collections window, against the grid's right edge as
+// the window is resized.
 QPushButton* installExportButton(TfImportIncasariSameday& window);
 
 }  // namespace collections

@@ -31,6 +31,8 @@ private slots:
     void numbersIgnoreTheProcessLocale();
     void windowRunsWhileWriting();
     void cancelledDialogWritesNothing();
+    void buttonFollowsTheRightEdge_data();
+    void buttonFollowsTheRightEdge();
     void unwritableFolderIsReported();
 
 private:
@@ -223,6 +225,29 @@ void TestCollectionsExport::cancelledDialogWritesNothing() {
     QCOMPARE(saveDialogs_, 1);
     QCOMPARE(screen_->texts(), QStringList());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestCollectionsExport::buttonFollowsTheRightEdge_data() {
+    QTest::addColumn<int>("width");   // of the window, at 96 dpi
+    QTest::newRow("as designed") << 1234;
+    QTest::newRow("wider") << 1500;
+    QTest::newRow("narrower") << 1000;
+}
+
+// The button sits against the grid's right edge, 8 pixels in from the
+// window's, and stays there as the window is resized; its row and size stay.
+void TestCollectionsExport::buttonFollowsTheRightEdge() {
+    QFETCH(int, width);
+    auto& w = *f_->window;
+    const auto scaled = [&w](int designPixels) { return qRound(designPixels * w.logicalDpiX() / 96.0); };
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(scaled(width), scaled(711));
+    QPushButton* b = exportButton();
+    QTRY_COMPARE(b->geometry().right() + 1, w.Panel2->width() - scaled(8));
+    QCOMPARE(b->geometry().right(), w.cxGrid1->geometry().right());
+    QCOMPARE(b->y(), scaled(46));
+    QCOMPARE(b->size(), QSize(scaled(95), scaled(25)));
+    QVERIFY(b->isVisible());
 }
 
 void TestCollectionsExport::unwritableFolderIsReported() {
