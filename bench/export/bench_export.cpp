@@ -20,13 +20,19 @@
 //     formatted into the temporary file) and workbook_close (the sheet copied
 //     out of the temporary file and deflated into the zip);
 //   - libxlsxwriter alone, constants: the first shown row written `collections`
-//     times the same way.
+//     times the same way;
+//   - zlib alone: the export's sheet XML (read back out of its file) deflated
+//     as libxlsxwriter's zip does it (raw deflate, zlib's default level, which
+//     the library does not let its users choose), and at level 1 for
+//     comparison.
 // cpu is user + system time of this process over the write (all threads); the
 // search's cpu leaves out the server's.
 #include <QApplication>
 
 #include <sys/resource.h>
 #include <xlsxwriter.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -179,6 +185,42 @@ void writeAlone(const Plain& p, size_t rows, bool constants, const std::string& 
     freelocale(c);
 }
 
+// The uncompressed text of one part of a zip file.
+std::string zipPart(const std::string& path, const char* part) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!z) throw std::runtime_error("zip_open failed: " + path);
+    zip_stat_t st;
+    zip_file_t* f = zip_stat(z, part, 0, &st) == 0 ? zip_fopen(z, part, 0) : nullptr;
+    std::string out(f ? st.size : 0, '\0');
+    const bool read = f && zip_fread(f, out.data(), out.size()) == static_cast<zip_int64_t>(out.size());
+    if (f) zip_fclose(f);
+    zip_close(z);
+    if (!read) throw std::runtime_error(std::string("no part ") + part + " in " + path);
+    return out;
+}
+
+// Cpu ms of a raw deflate of `text` at `level`; its size in `compressed`.
+double deflateMs(const std::string& text, int level, size_t& compressed) {
+    const double cpu0 = cpuMs();
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    compressed = 0;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        rc = deflate(&z, Z_FINISH);
+        compressed += out.size() - z.avail_out;
+    }
+    deflateEnd(&z);
+    return cpuMs() - cpu0;
+}
+
 std::string ms(double v) {
     std::ostringstream s;
     s << std::fixed << std::setprecision(0) << v << " ms";
@@ -234,6 +276,13 @@ int run(int argc, char** argv) {
         writeAlone(plain, plain.rows.size(), false, alone, same);
         writeAlone(plain, plain.rows.size(), true, alone, constants);
     }
+    const std::string sheet = zipPart(out, "xl/worksheets/sheet1.xml");
+    double deflateDefault = 1e300, deflateFast = 1e300;
+    size_t packed = 0, packedFast = 0;
+    for (int i = 0; i < repeats; ++i) {
+        deflateDefault = std::min(deflateDefault, deflateMs(sheet, Z_DEFAULT_COMPRESSION, packed));
+        deflateFast = std::min(deflateFast, deflateMs(sheet, 1, packedFast));
+    }
     const size_t shown = static_cast<size_t>(grid.filteredRecordCount());
     std::cout << "rows shown:     " << shown << " x " << grid.columnCount() << " columns; best of " << repeats
               << "; load average " << loadBefore << " before, " << loadAverage() << " after\n"
@@ -246,6 +295,9 @@ int run(int argc, char** argv) {
               << "libxlsxwriter alone, constants:  " << ms(constants.wall) << "  (cpu " << ms(constants.cpu)
               << "; rows " << ms(constants.wall - constants.close) << ", workbook_close " << ms(constants.close)
               << ")\n"
+              << "zlib alone, the sheet's " << sheet.size() / (1 << 20) << " MiB of XML: cpu " << ms(deflateDefault)
+              << " at the default level (" << packed / 1024 << " KiB); at level 1 cpu " << ms(deflateFast) << " ("
+              << packedFast / 1024 << " KiB)\n"
               << "export/search:  " << ratio(write.wall / search.wall) << "  (target <= 1x: "
               << (write.wall <= search.wall ? "met" : "not met") << ")\n"
               << "floor/search:   " << ratio(same.wall / search.wall)
