@@ -7,8 +7,6 @@
 // decimals, texts texts; a total row sums the amount columns.
 #pragma once
 
-#include <QString>
-
 #include <cstddef>
 #include <functional>
 #include <string>
