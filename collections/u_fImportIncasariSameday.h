@@ -129,7 +129,8 @@ public:
     QPushButton* ButtonImportaIncasarea;
     QPushButton* ButtonImportaToateIncasarile;
     // The progress of a posting run: its text and the button that stops it,
-    // right of the posting buttons; both hidden while no run goes on.
+    // right of the posting buttons; both hidden while no run goes on. An
+    // export shows its progress in the same line.
     QPushButton* ButtonOpreste;
     QLabel* LabelProgres;
     QGroupBox* GroupBox1;

@@ -1,9 +1,17 @@
 #include "collections/export/grid_export.h"
 
+#include <QEventLoop>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
-#include <memory>
+#include <array>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "collections/u_fImportIncasariSameday.h"
@@ -16,11 +24,8 @@ namespace collections {
 
 namespace {
 
-// A grid column as the table reads it: a field of the query, or the grid's text.
-struct Source {
-    int gridColumn = -1;
-    const db::Column* field = nullptr;   // null: the grid's text
-};
+using Cell = std::function<xlsxwrite::Value(size_t row)>;
+using Records = std::vector<uint32_t>;
 
 xlsxwrite::Kind kindOf(db::FieldKind k) {
     switch (k) {
@@ -39,21 +44,58 @@ std::string excelFormat(const QString& display) {
     return f.toStdString();
 }
 
-xlsxwrite::Value valueOf(const grid::DataGrid& g, const Source& s, long record) {
-    const auto r = static_cast<size_t>(record);
-    if (!s.field) return g.recordText(record, s.gridColumn).toStdString();
-    const db::Column& c = *s.field;
-    if (c.isNull(r)) return std::monostate{};
-    switch (c.kind()) {
+// A value of a field's kind, or none for NULL.
+template <class Read>
+Cell valueCells(const db::Column* c, const Records* records, Read read) {
+    return [c, records, read](size_t row) -> xlsxwrite::Value {
+        const size_t r = (*records)[row];
+        if (c->isNull(r)) return std::monostate{};
+        return read(*c, r);
+    };
+}
+
+// The cells of a field, straight from the query's column store; its kind is
+// settled here, once for the column.
+Cell fieldCells(const grid::DataGrid& g, int gridColumn, const db::Column* c, const Records* records) {
+    using V = xlsxwrite::Value;
+    switch (c->kind()) {
     case db::FieldKind::Text:
-    case db::FieldKind::LongText: return std::string(c.text(r));
-    case db::FieldKind::Double: return c.number(r);
-    case db::FieldKind::Integer: return static_cast<double>(c.integer(r));
-    case db::FieldKind::Date: return xlsxwrite::Date{c.date(r)};
-    case db::FieldKind::DateTime: return xlsxwrite::DateTime{c.dateTime(r)};
-    case db::FieldKind::Boolean: return g.recordText(record, s.gridColumn).toStdString();
+    case db::FieldKind::LongText:   // "" for NULL
+        return [c, records](size_t row) -> V { return c->text((*records)[row]); };
+    case db::FieldKind::Double:
+        return valueCells(c, records, [](const db::Column& k, size_t r) -> V { return k.number(r); });
+    case db::FieldKind::Integer:
+        return valueCells(c, records,
+                          [](const db::Column& k, size_t r) -> V { return static_cast<double>(k.integer(r)); });
+    case db::FieldKind::Date:
+        return valueCells(c, records, [](const db::Column& k, size_t r) -> V { return xlsxwrite::Date{k.date(r)}; });
+    case db::FieldKind::DateTime:
+        return valueCells(c, records,
+                          [](const db::Column& k, size_t r) -> V { return xlsxwrite::DateTime{k.dateTime(r)}; });
+    case db::FieldKind::Boolean: {
+        // The grid's two texts, read once.
+        std::array<std::string, 2> texts;   // false, true
+        std::array<bool, 2> seen{};
+        for (uint32_t r : *records) {
+            if (c->isNull(r)) continue;
+            const size_t b = c->boolean(r) ? 1 : 0;
+            if (seen[b]) continue;
+            seen[b] = true;
+            texts[b] = g.recordText(r, gridColumn).toStdString();
+            if (seen[0] && seen[1]) break;
+        }
+        return valueCells(c, records, [texts](const db::Column& k, size_t r) -> V {
+            return std::string_view(texts[k.boolean(r) ? 1 : 0]);
+        });
     }
-    return std::monostate{};
+    }
+    return {};
+}
+
+// The cells of a computed column: its texts as the grid holds them.
+Cell computedCells(const grid::ComputedTexts* t, const Records* records) {
+    if (!t) return {};
+    return [t, records](size_t row) -> xlsxwrite::Value { return std::string_view(t->texts[t->index[(*records)[row]]]); };
 }
 
 }  // namespace
@@ -63,50 +105,102 @@ xlsxwrite::Table shownRowsTable(const grid::DataGrid& g) {
     t.sheetName = "Incasari";
     const db::Query* q = g.query();
     const bool open = q && q->active();
-    auto sources = std::make_shared<std::vector<Source>>();
+    const Records* records = &g.filteredRecords();
     const double scale = g.logicalDpiX() > 0 ? g.logicalDpiX() / 96.0 : 1.0;
     for (int c : g.visualOrder()) {
-        Source s{c, nullptr};
         xlsxwrite::Column col;
         col.caption = g.columnHeader(c).toStdString();
         col.widthPixels = static_cast<uint32_t>(g.columnWidth(c) / scale + 0.5);
-        const int fi = open && !g.isComputedColumn(c) ? q->fieldIndex(g.columnField(c).toStdString()) : -1;
-        if (fi >= 0) {
-            s.field = &q->column(static_cast<size_t>(fi));
-            col.kind = kindOf(s.field->kind());
-            col.total = s.field->kind() == db::FieldKind::Double;
+        const bool computed = g.isComputedColumn(c);
+        const int fi = open && !computed ? q->fieldIndex(g.columnField(c).toStdString()) : -1;
+        if (computed) {
+            col.cell = computedCells(g.computedTexts(c), records);
+        } else if (fi >= 0) {
+            const db::Column* field = &q->column(static_cast<size_t>(fi));
+            col.kind = kindOf(field->kind());
+            col.total = field->kind() == db::FieldKind::Double;
             if (col.kind == xlsxwrite::Kind::Date || col.kind == xlsxwrite::Kind::DateTime)
                 if (const QString f = g.columnDisplayFormat(c); !f.isEmpty()) col.numberFormat = excelFormat(f);
+            col.cell = fieldCells(g, c, field, records);
         }
-        sources->push_back(s);
         t.columns.push_back(std::move(col));
     }
-    const std::vector<uint32_t>& records = g.filteredRecords();
-    t.rows = open ? records.size() : 0;
-    t.value = [&g, &records, sources](size_t row, size_t column) {
-        return valueOf(g, (*sources)[column], static_cast<long>(records[row]));
-    };
+    t.rows = open ? records->size() : 0;
     return t;
 }
 
-void exportShownRows(const grid::DataGrid& g, const std::string& path) {
-    xlsxwrite::writeTable(shownRowsTable(g), path, regional::current());
+void exportShownRows(const grid::DataGrid& g, const std::string& path, const ExportProgress& progress) {
+    const xlsxwrite::Table table = shownRowsTable(g);
+    const regional::Settings settings = regional::current();
+    std::atomic<size_t> written{0};
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QTimer tick;
+    if (progress) {
+        progress(0, table.rows);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] { progress(written.load(), table.rows); });
+        tick.start(100);
+    }
+    {
+        std::jthread writer([&] {
+            try {
+                xlsxwrite::writeTable(table, path, settings, [&written](size_t rows) { written.store(rows); });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Posted: it ends the loop once the loop runs, however soon this comes.
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        loop.exec();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
-void exportShownRowsAsked(const grid::DataGrid& g, QWidget* parent) {
-    const auto path = ui::chooseSaveFile(parent, QStringLiteral("incasari_sameday.xlsx"),
+namespace {
+
+// The export's progress, in the window's progress line, for the export's length.
+class ProgressLine {
+public:
+    explicit ProgressLine(QLabel& label) : label_(label) { label_.show(); }
+    ~ProgressLine() {
+        label_.hide();
+        label_.clear();
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void show(size_t written, size_t rows) {
+        label_.setText(written < rows ? QStringLiteral("Export Excel: %1 din %2 randuri").arg(written).arg(rows)
+                                      : QStringLiteral("Export Excel: %1 randuri, se scrie fisierul").arg(rows));
+    }
+
+private:
+    QLabel& label_;
+};
+
+}  // namespace
+
+void exportShownRowsAsked(TfImportIncasariSameday& w) {
+    const auto path = ui::chooseSaveFile(&w, QStringLiteral("incasari_sameday.xlsx"),
                                          QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
     if (!path) return;
-    ui::BusyCursor busy;
-    exportShownRows(g, path->toStdString());
+    const TfImportIncasariSameday::BusyHold busy(w);
+    ProgressLine line(*w.LabelProgres);
+    exportShownRows(*w.cxGrid1, path->toStdString(),
+                    [&line](size_t written, size_t rows) { line.show(written, rows); });
 }
 
 QPushButton* installExportButton(TfImportIncasariSameday& w) {
     auto* b = new QPushButton(QStringLiteral("Export Excel"), w.Panel2);
     b->setObjectName(QStringLiteral("ButtonExportExcel"));
-    b->setGeometry(w.cxGrid1->geometry().right() - 94, 46 * w.logicalDpiY() / 96, 95, 25 * w.logicalDpiY() / 96);
+    // Designed (96 dpi) at 1131, 46, 95 x 25: its right edge on the grid's,
+    // which the window keeps 8 pixels in from its own right edge; so does
+    // the button when the window is resized.
+    const auto scaled = [&w](int designPixels) { return qRound(designPixels * w.logicalDpiX() / 96.0); };
+    b->setGeometry(scaled(1131), scaled(46), scaled(95), scaled(25));
+    ui::anchorTopRight(b, w.Panel2->width());
     QObject::connect(b, &QPushButton::clicked, &w,
-                     ui::handler([&w] { exportShownRowsAsked(*w.cxGrid1, &w); }));
+                     ui::handler([&w] { exportShownRowsAsked(w); }));
     return b;
 }
 

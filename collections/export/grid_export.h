@@ -7,14 +7,13 @@
 // decimals, texts texts; a total row sums the amount columns.
 #pragma once
 
-#include <QString>
-
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "xlsxwrite/table_writer.h"
 
 class QPushButton;
-class QWidget;
 class TfImportIncasariSameday;
 
 namespace grid {
@@ -23,16 +22,26 @@ class DataGrid;
 
 namespace collections {
 
-// The table of what the grid shows; it reads the grid and its query while
-// written, so both must stay as they are until then.
+// The table of what the grid shows. Its cells read the query's column store
+// and the grid's computed texts directly (each column's kind settled once),
+// while written, so the grid and its query must stay as they are until then.
 xlsxwrite::Table shownRowsTable(const grid::DataGrid& grid);
-// Writes it to path. Throws xlsxwrite::WriteError.
-void exportShownRows(const grid::DataGrid& grid, const std::string& path);
+// Told, on the calling thread, how many of the rows are written: at the
+// start, then about ten times a second. Must not throw.
+using ExportProgress = std::function<void(size_t written, size_t rows)>;
+// Writes the table to path on a worker thread. Meanwhile the calling thread
+// runs its events (windows repaint; holding their input, and keeping the grid
+// and its query as they are, is the caller's part) and is told the progress.
+// Returns when the file is written; throws what the writing threw
+// (xlsxwrite::WriteError).
+void exportShownRows(const grid::DataGrid& grid, const std::string& path, const ExportProgress& progress = {});
 // The handler: the save dialog (proposing "incasari_sameday.xlsx"), then the
-// export; nothing when the dialog is cancelled.
-void exportShownRowsAsked(const grid::DataGrid& grid, QWidget* parent);
+// export, the window busy (its input dropped) and the rows written shown in
+// its progress line; nothing when the dialog is cancelled.
+void exportShownRowsAsked(TfImportIncasariSameday& window);
 // The button "Export Excel" ("ButtonExportExcel") at the right of the posting
-// buttons' row of the collections window.
+// buttons' row of the collections window, against the grid's right edge as
+// the window is resized.
 QPushButton* installExportButton(TfImportIncasariSameday& window);
 
 }  // namespace collections

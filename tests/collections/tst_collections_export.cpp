@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <clocale>
@@ -28,7 +29,10 @@ private slots:
     void readsBackAsTheGridShows_data();
     void readsBackAsTheGridShows();
     void numbersIgnoreTheProcessLocale();
+    void windowRunsWhileWriting();
     void cancelledDialogWritesNothing();
+    void buttonFollowsTheRightEdge_data();
+    void buttonFollowsTheRightEdge();
     void unwritableFolderIsReported();
 
 private:
@@ -177,12 +181,73 @@ void TestCollectionsExport::numbersIgnoreTheProcessLocale() {
     QCOMPARE(QString::fromStdString(wb->sheet(0).text(1, column, regional::current())), QStringLiteral("10,5"));
 }
 
+// Many rows: the file is written beside the window, which meanwhile keeps
+// running its events (timers fire, it repaints), shows how far the writing
+// has come and takes no input (a second click on the button is dropped).
+void TestCollectionsExport::windowRunsWhileWriting() {
+    f_->su.exec("insert into log_sameday_incasari (data_log, awb, nume_destinatar, judet_destinatar, "
+                "oras_destinatar, adresa_destinatar, adresa_ridicare, referinta_client, suma_ramburs, data_awb, "
+                "data_colectare_ramburs, numar_colete_livrate, nume_fisier) "
+                "select '2024-03-20 07:08:09', 'M' || g, 'Nume ' || g, 'Cluj', 'Oras', 'Adresa', 'Depozit', "
+                "'REF', g % 1000 + 0.25, date '2024-03-08', date '2024-03-09', '1', 'raport.xlsx' "
+                "from generate_series(1, 20000) g");
+    auto& w = *f_->window;
+    QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
+    QCOMPARE(grid().filteredRecordCount(), 20006);
+    const QString path = dir_->filePath(QStringLiteral("many.xlsx"));
+    saveAnswer_ = path;
+
+    QStringList seen;   // the progress line, each time the timer fired
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        seen << (w.LabelProgres->isVisible() ? w.LabelProgres->text() : QStringLiteral("(hidden)"));
+        if (seen.size() == 1) QTest::mouseClick(exportButton(), Qt::LeftButton);
+    });
+    watch.start();
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    watch.stop();
+
+    QVERIFY(!seen.isEmpty());
+    QVERIFY2(seen.front().startsWith(QStringLiteral("Export Excel: ")) &&
+                 seen.front().contains(QStringLiteral("20006")),
+             qPrintable(seen.front()));
+    QCOMPARE(saveDialogs_, 1);
+    QVERIFY(!w.LabelProgres->isVisible());
+    QCOMPARE(screen_->texts(), QStringList());
+    const auto wb = xlsx::Workbook::load(path.toStdString());
+    QCOMPARE(wb->sheet(0).lastRow(), 20006 + 1);
+}
+
 void TestCollectionsExport::cancelledDialogWritesNothing() {
     saveAnswer_.reset();
     QTest::mouseClick(exportButton(), Qt::LeftButton);
     QCOMPARE(saveDialogs_, 1);
     QCOMPARE(screen_->texts(), QStringList());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestCollectionsExport::buttonFollowsTheRightEdge_data() {
+    QTest::addColumn<int>("width");   // of the window, at 96 dpi
+    QTest::newRow("as designed") << 1234;
+    QTest::newRow("wider") << 1500;
+    QTest::newRow("narrower") << 1000;
+}
+
+// The button sits against the grid's right edge, 8 pixels in from the
+// window's, and stays there as the window is resized; its row and size stay.
+void TestCollectionsExport::buttonFollowsTheRightEdge() {
+    QFETCH(int, width);
+    auto& w = *f_->window;
+    const auto scaled = [&w](int designPixels) { return qRound(designPixels * w.logicalDpiX() / 96.0); };
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(scaled(width), scaled(711));
+    QPushButton* b = exportButton();
+    QTRY_COMPARE(b->geometry().right() + 1, w.Panel2->width() - scaled(8));
+    QCOMPARE(b->geometry().right(), w.cxGrid1->geometry().right());
+    QCOMPARE(b->y(), scaled(46));
+    QCOMPARE(b->size(), QSize(scaled(95), scaled(25)));
+    QVERIFY(b->isVisible());
 }
 
 void TestCollectionsExport::unwritableFolderIsReported() {

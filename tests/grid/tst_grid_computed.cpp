@@ -152,6 +152,31 @@ private slots:
         QCOMPARE(shownAwbs(), (QStringList{"A1", "A3", "A5"}));
     }
 
+    // The texts of every record at once, as the cells show them: none for a
+    // field's column or a closed query; a refresh gives the new ones.
+    void computedTextsAtOnce() {
+        QVERIFY(grid_->computedTexts(0) == nullptr);
+        QVERIFY(grid_->computedTexts(-1) == nullptr);
+        auto texts = [this] {
+            QStringList out;
+            const grid::ComputedTexts* t = grid_->computedTexts(size_);
+            if (!t) return QStringList{QStringLiteral("(none)")};
+            for (size_t r = 0; r < query_->recordCount(); ++r) {
+                out << QString::fromStdString(t->texts.at(t->index.at(r)));
+                if (out.back() != grid_->recordText(static_cast<long>(r), size_)) out.back() += QStringLiteral("?");
+            }
+            return out;
+        };
+        QCOMPARE(texts(), (QStringList{"Mare", "", "Mare", "MIC", "", "mic"}));
+        company_->superuser().exec(
+            "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
+            "values ('2024-03-05', 'Ch_INC', 'A5', 300, 'RON', 'X')");
+        query_->refresh();
+        QCOMPARE(texts(), (QStringList{"Mare", "", "Mare", "MIC", "Mare", "mic"}));
+        query_->close();
+        QCOMPARE(texts(), QStringList{QStringLiteral("(none)")});
+    }
+
     // The records that pass the other columns' filters, whatever this one's.
     void passingAllFiltersButOne() {
         grid_->setColumnFilter(QStringLiteral("judet_destinatar"), QStringLiteral("alba"));

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -59,12 +60,27 @@ private:
 // Serial date of the 1900 system: 1970-01-01 is day 25569.
 constexpr double kEpochSerial = 25569.0;
 
-lxw_format* numberFormat(lxw_workbook* wb, const std::string& code, bool bold = false) {
-    lxw_format* f = workbook_add_format(wb);
-    format_set_num_format(f, code.c_str());
-    if (bold) format_set_bold(f);
-    return f;
-}
+// One format per number format and weight. libxlsxwriter keeps the index of
+// the first of equal formats only: each cell written with a second one looks
+// it up again (a copy of the format, hashed whole), which cost more than
+// writing the cell.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* wb) : wb_(wb) {}
+    lxw_format* get(const std::string& code, bool bold) {
+        lxw_format*& f = made_[{code, bold}];
+        if (!f) {
+            f = workbook_add_format(wb_);
+            format_set_num_format(f, code.c_str());
+            if (bold) format_set_bold(f);
+        }
+        return f;
+    }
+
+private:
+    lxw_workbook* wb_;
+    std::map<std::pair<std::string, bool>, lxw_format*> made_;
+};
 
 std::string defaultFormat(const Column& c, const regional::Settings& s) {
     if (!c.numberFormat.empty()) return c.numberFormat;
@@ -77,9 +93,12 @@ std::string defaultFormat(const Column& c, const regional::Settings& s) {
     return {};
 }
 
-void writeCell(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const Value& v, lxw_format* f) {
-    if (const auto* t = std::get_if<std::string>(&v)) {
-        if (!t->empty()) worksheet_write_string(ws, r, c, t->c_str(), f);
+// text: the copy libxlsxwriter takes, ended by a NUL; kept from cell to cell.
+void writeCell(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const Value& v, lxw_format* f, std::string& text) {
+    if (const auto* t = std::get_if<std::string_view>(&v)) {
+        if (t->empty()) return;
+        text.assign(*t);
+        worksheet_write_string(ws, r, c, text.c_str(), f);
     } else if (const auto* n = std::get_if<double>(&v)) {
         worksheet_write_number(ws, r, c, *n, f);
     } else if (const auto* d = std::get_if<Date>(&v)) {
@@ -131,7 +150,8 @@ std::string excelDateFormat(std::string_view p) {
     return out;
 }
 
-void writeTable(const Table& t, const std::string& path, const regional::Settings& settings) {
+void writeTable(const Table& t, const std::string& path, const regional::Settings& settings,
+                const Progress& progress) {
     const detail::CNumericLocale cNumbers;
     Workbook wb(path);
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), t.sheetName.c_str());
@@ -139,11 +159,12 @@ void writeTable(const Table& t, const std::string& path, const regional::Setting
     lxw_format* header = workbook_add_format(wb.get());
     format_set_bold(header);
     std::vector<lxw_format*> formats, totals;
+    Formats made(wb.get());
     for (size_t c = 0; c < t.columns.size(); ++c) {
         const Column& col = t.columns[c];
         const std::string code = defaultFormat(col, settings);
-        formats.push_back(code.empty() ? nullptr : numberFormat(wb.get(), code));
-        totals.push_back(numberFormat(wb.get(), code.empty() ? "General" : code, true));
+        formats.push_back(code.empty() ? nullptr : made.get(code, false));
+        totals.push_back(made.get(code.empty() ? "General" : code, true));
         worksheet_set_column_pixels(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), col.widthPixels,
                                     nullptr);
     }
@@ -151,14 +172,19 @@ void writeTable(const Table& t, const std::string& path, const regional::Setting
     for (size_t c = 0; c < t.columns.size(); ++c)
         worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), t.columns[c].caption.c_str(), header);
     std::vector<double> sums(t.columns.size(), 0.0);
+    std::string text;
+    constexpr size_t kProgressRows = 4096;
     for (size_t r = 0; r < t.rows; ++r) {
         for (size_t c = 0; c < t.columns.size(); ++c) {
-            const Value v = t.value(r, c);
-            if (t.columns[c].total)
+            const Column& col = t.columns[c];
+            const Value v = col.cell ? col.cell(r) : Value{};
+            if (col.total)
                 if (const auto* n = std::get_if<double>(&v)) sums[c] += *n;
-            writeCell(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), v, formats[c]);
+            writeCell(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), v, formats[c], text);
         }
+        if (progress && (r + 1) % kProgressRows == 0) progress(r + 1);
     }
+    if (progress) progress(t.rows);
     const auto totalRow = static_cast<lxw_row_t>(t.rows + 1);
     if (!t.columns.empty()) worksheet_write_string(ws, totalRow, 0, t.totalCaption.c_str(), header);
     for (size_t c = 0; c < t.columns.size(); ++c) {

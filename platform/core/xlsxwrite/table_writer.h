@@ -26,37 +26,46 @@ public:
 
 enum class Kind { Text, Number, Date, DateTime };
 
-struct Column {
-    std::string caption;
-    Kind kind = Kind::Text;
-    uint32_t widthPixels = 64;
-    bool total = false;          // a Number column summed in the total row
-    std::string numberFormat;    // Excel's format; "" the default of the kind
-};
-
 struct Date {
     int32_t days;   // since 1970-01-01
 };
 struct DateTime {
     int64_t micros;   // since 1970-01-01 00:00, wall clock
 };
-// One cell; monostate leaves it empty.
-using Value = std::variant<std::monostate, std::string, double, Date, DateTime>;
+// One cell; monostate, like an empty text, leaves it empty. A text need only
+// stay valid until its column is asked for the next cell.
+using Value = std::variant<std::monostate, std::string_view, double, Date, DateTime>;
+
+struct Column {
+    std::string caption;
+    Kind kind = Kind::Text;
+    uint32_t widthPixels = 64;
+    bool total = false;          // a Number column summed in the total row
+    std::string numberFormat;    // Excel's format; "" the default of the kind
+    // The column's cell in a data row; asked row by row from 0, on the
+    // writing thread. What is the same for every row (which field, its kind)
+    // is settled when the function is made, not per cell.
+    std::function<Value(size_t row)> cell;
+};
 
 struct Table {
     std::string sheetName = "Sheet1";
     std::vector<Column> columns;
     size_t rows = 0;
-    // The value of a data row's cell; called row by row, left to right.
-    std::function<Value(size_t row, size_t column)> value;
     std::string totalCaption = "Total";   // in the first column of the total row
 };
+
+// The data rows written so far; told on the writing thread every few
+// thousand rows and once all are written (the file is then being packed).
+using Progress = std::function<void(size_t rowsWritten)>;
 
 // Default formats: numbers "#,##0.00"; dates the short date of `settings`
 // (excelDateFormat); date-times that date and " hh:mm:ss".
 // Writes `table` to `path` (replaced when it exists). Throws WriteError; no
-// partial file is left behind.
-void writeTable(const Table& table, const std::string& path, const regional::Settings& settings);
+// partial file is left behind. Memory stays the same for any number of rows
+// (the rows pass through a temporary file). May run on any one thread.
+void writeTable(const Table& table, const std::string& path, const regional::Settings& settings,
+                const Progress& progress = {});
 
 // Excel's format of a short date pattern of the regional settings ("%d.%m.%Y"
 // -> "dd.mm.yyyy"); directives of time map to their Excel codes too.

@@ -215,6 +215,11 @@ public:
     std::vector<uint32_t> recordsPassingFiltersExcept(int column) const;
     // Text of a record's value in a column as the cells show it.
     QString recordText(long record, int column) const;
+    // A computed column's texts, for all records at once: texts[index[record]]
+    // (UTF-8; "" is NULL; index covers every record). Null for a column that
+    // is not computed or while the query is closed. Valid until the rows are
+    // reloaded.
+    const ComputedTexts* computedTexts(int column) const;
     // The display format a column was added with ("" for none).
     QString columnDisplayFormat(int column) const;
 

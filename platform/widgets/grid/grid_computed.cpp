@@ -75,6 +75,10 @@ QString DataGrid::recordText(long record, int column) const {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+const ComputedTexts* DataGrid::computedTexts(int column) const {
+    return column >= 0 && column < columnCount() ? d->engine.computedTexts(static_cast<size_t>(column)) : nullptr;
+}
+
 QString DataGrid::columnDisplayFormat(int column) const {
     return column >= 0 && column < columnCount() ? d->cols[static_cast<size_t>(column)].format : QString();
 }

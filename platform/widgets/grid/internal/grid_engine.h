@@ -135,12 +135,14 @@ public:
     void setComputed(size_t c, ComputeTexts compute);
     // The records that pass every filter but column c's, in the query's order.
     std::vector<uint32_t> passingExcept(size_t c) const;
+    // Column c's computed texts for the current rows (every record indexed);
+    // null when c is not computed or the query is closed.
+    const ComputedTexts* computedTexts(size_t c) const { return computed(c); }
 
 private:
-    // A computed column's texts for the current rows.
-    struct Computed {
-        std::vector<std::string> texts;   // the last one is "" (NULL)
-        std::vector<uint32_t> index;      // per record, always < texts.size()
+    // A computed column's texts for the current rows: texts' last one is ""
+    // (NULL); index has one entry per record, always < texts.size().
+    struct Computed : ComputedTexts {
         std::vector<uint32_t> rank;       // per text: its place in folded order (equal folds share it)
         const std::string& text(uint32_t record) const { return texts[index[record]]; }
     };
