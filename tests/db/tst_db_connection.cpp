@@ -428,6 +428,9 @@ void TestConnection::lockWaitEndsWithAMessage() {
 void TestConnection::stoppedStatementEndsWithAMessage() {
     db::Connection c("conVek");
     dbtest::configure(c, company_->name());
+    // This session only (other tests share the cluster).
+    db::Connection::Use held(c);
+    const std::string pid = backendPid(c);
     db::StoredFunction sleep("sleep", c, "select pg_sleep(30)");
     std::atomic<bool> done{false};
     std::thread stopper([&] {
@@ -435,7 +438,7 @@ void TestConnection::stoppedStatementEndsWithAMessage() {
         for (int i = 0; i < 400 && !done; ++i) {
             const auto stopped = admin.scalar(
                 "select count(pg_cancel_backend(pid)) from pg_stat_activity "
-                "where application_name = 'wParvolen' and state = 'active' and query like 'select pg_sleep%'");
+                "where pid = $1::int and state = 'active' and query like 'select pg_sleep%'", {pid});
             if (stopped.value_or("0") != "0") return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
