@@ -23,7 +23,11 @@
 
 -- The conversions below are plain SQL expressions that the planner inlines
 -- into the logging statement: no function call per value. They take texts
--- already trimmed by sameday_trim.
+-- already trimmed by sameday_trim. (The planner inlines such a function only
+-- while what it is given is cheap to repeat wherever the body names its
+-- parameter again: the logging statement gives them columns of a stage of
+-- its own, never expressions that call other functions. A function not
+-- inlined runs as a query of its own for every value, many times slower.)
 
 -- A value without the white space around it: every Unicode White_Space
 -- character (tab to carriage return, space, U+0085, no-break spaces, the
@@ -41,7 +45,13 @@ return pg_catalog.btrim(p, U&' \0009\000A\000B\000C\000D\0085\00A0\1680\2000\200
 -- three digits, is no amount (and could not be converted safely).
 create function sameday_amount_text(p text) returns text
 language sql immutable parallel safe
-return case
+-- Digits with at most one separator, as the workstations write amounts, are
+-- told apart by what is left without the digits, no pattern matching needed.
+return case pg_catalog.translate(p, '0123456789', '')
+    when '' then case when pg_catalog.octet_length(p) between 1 and 40 then p end
+    when ',' then case when pg_catalog.octet_length(p) between 2 and 40 then pg_catalog.replace(p, ',', '.') end
+    when '.' then case when pg_catalog.octet_length(p) between 2 and 40 then p end
+    else case
     when pg_catalog.length(p) > 40 then null
     when p ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]{1,3})?$'
         then pg_catalog.replace(p, ',', '.')
@@ -49,6 +59,7 @@ return case
         then pg_catalog.replace(pg_catalog.replace(p, '.', ''), ',', '.')
     when p ~ '^[+-]?[0-9]{1,3}(,[0-9]{3})+([.][0-9]*)?$'
         then pg_catalog.replace(p, ',', '')
+    end
 end;
 
 -- Whether an amount can become a receipt: doc.val_mon is numeric(15,2), so
@@ -79,11 +90,11 @@ end;
 create function sameday_text_to_date(p text) returns date
 language sql immutable parallel safe
 return case
-    -- dd.mm.yyyy, as the workstations write it: no pattern matching needed
-    when pg_catalog.length(p) = 10 and pg_catalog.substr(p, 3, 1) = '.' and pg_catalog.substr(p, 6, 1) = '.'
-     and pg_catalog.translate(p, '0123456789', '') = '..'
-        then sameday_make_date(pg_catalog.substr(p, 7, 4)::integer, pg_catalog.substr(p, 4, 2)::integer,
-                               pg_catalog.substr(p, 1, 2)::integer)
+    -- dd.mm.yyyy, as the workstations write it: its shape, every digit a 9,
+    -- says so without pattern matching
+    when pg_catalog.translate(p, '0123456789', '9999999999') = '99.99.9999'
+        then sameday_make_date(pg_catalog.split_part(p, '.', 3)::integer, pg_catalog.split_part(p, '.', 2)::integer,
+                               pg_catalog.split_part(p, '.', 1)::integer)
     when p ~ '^[0-9]{1,2}[.][0-9]{1,2}[.][0-9]{4}([ \t\u00a0T]+([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9]([.,][0-9]{1,9})?)? *([AaPp][.]?[Mm][.]?)?)?$'
         then sameday_make_date(pg_catalog.left(pg_catalog.split_part(p, '.', 3), 4)::integer,
                                pg_catalog.split_part(p, '.', 2)::integer,
@@ -208,6 +219,318 @@ select 'Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. 
                                     new.numar_colete_livrate) end), '')
 $$;
 
+-- The logging statement of o_sameday_log_ins, which calls it with the report
+-- as text (ptext) and, when it reads it the general way, as JSON (preport).
+-- Returns the counts of o_sameday_log_ins's result and, for the quick
+-- reading, what tells whether it held: how many objects ended the array
+-- (ultime), the place of the last object (max_ord) and of the one that ended
+-- it (ultim_ord), and how many collections it found more than once
+-- (repetate).
+--
+-- Reading.
+--   pquick: the text begins as the program writes it, '[{"awb":"'. It is cut
+--     at every '"},{"awb":"' (string_to_table, no JSON parser over the whole
+--     text) and each piece is made an object again, '{"awb":"' || piece ||
+--     '"}' (the last one up to its '"}]'), which json_in checks and
+--     json_to_record reads. When every piece is a JSON object and only the
+--     last one ends the array, the text is exactly '[' objects joined by ','
+--     ']': a JSON array of those objects, wherever the cuts fell. Otherwise
+--     (a piece that is no object raises a data exception; ultime, ultim_ord)
+--     o_sameday_log_ins undoes the attempt and reads the text again the
+--     general way. Checking and reading a 40 MB text as JSON in one piece
+--     costs about three times as much as cutting it and reading 100,000
+--     small objects (mostly the memory the large text's copies take).
+--   not pquick: json_array_elements over the whole array, then the same.
+-- Then both: members by name, odd members noted; trimming, conversions and
+-- notes, one pass; the collections given more than once (the general way
+-- merges them; the quick way only counts them, and when there are any the
+-- report is read again the general way); the upsert.
+create function sameday_log_report(ptext text, preport json, pquick boolean, phad_nul boolean,
+                                   out randuri integer, out noi integer, out actualizate integer,
+                                   out pastrate_postate integer, out cu_nota integer, out suma_ramburs numeric,
+                                   out ultime bigint, out max_ord bigint, out ultim_ord bigint,
+                                   out repetate bigint)
+language sql volatile
+as $$
+    -- Each stage ends in "offset 0", so that what it computes is computed once
+    -- per object rather than wherever it is used.
+    with quick_pieces as (
+        select o.ord, o.obj, strpos(o.obj, '"}]') as k
+          from (select o.ord, case when o.ord = 1 then substr(o.obj, 10) else o.obj end as obj
+                  from string_to_table(ptext, '"},{"awb":"') with ordinality as o(obj, ord)
+                 where pquick) as o
+        offset 0
+    ),
+    -- The last object ends the array: '"}]' and white space after it.
+    quick_ends as (
+        select e.ord, e.obj, e.k, e.k > 0 and rtrim(substr(e.obj, e.k), E' \t\n\r') = '"}]' as is_last
+          from quick_pieces e
+        offset 0
+    ),
+    elements as (
+        select e.ord, e.is_last,
+               ('{"awb":"' || case when e.is_last then left(e.obj, e.k - 1) else e.obj end || '"}')::json as v
+          from quick_ends e
+        union all
+        select e.ord, false, e.v
+          from json_array_elements(preport) with ordinality as e(v, ord)
+         where not pquick
+    ),
+    members as (
+        select e.ord, e.is_last, r.*,
+               -- A member missing or null leaves its column NULL; an object or
+               -- array member shows as a "{" after the first character or a
+               -- "[" anywhere (which a string holding one shows too: such an
+               -- object is merely read the slow way).
+               r.awb is null or r."numeDestinatar" is null or r."judetDestinatar" is null
+               or r."orasDestinatar" is null or r."adresaDestinatar" is null or r."adresaRidicare" is null
+               or r."referintaClient" is null or r."sumaRamburs" is null or r."dataAwb" is null
+               or r."dataColectareRamburs" is null or r."numarColeteLivrate" is null or r."numeFisier" is null
+               or e.v::text like '%[%' or e.v::text like '_%{%' as odd,
+               e.v
+          from elements e
+         cross join lateral json_to_record(
+                   case when json_typeof(e.v) = 'object' then e.v
+                        else sameday_refuse(format('Elementul %s din lista incasarilor nu este un obiect JSON, ci %s',
+                                                   e.ord, json_typeof(e.v)))::json end)
+                as r(awb text, "numeDestinatar" text, "judetDestinatar" text, "orasDestinatar" text,
+                     "adresaDestinatar" text, "adresaRidicare" text, "referintaClient" text, "sumaRamburs" text,
+                     "dataAwb" text, "dataColectareRamburs" text, "numarColeteLivrate" text, "numeFisier" text)
+        offset 0
+    ),
+    -- Objects with a missing, null, object or array member are read member by member.
+    odd as (
+        select m.*, case when m.odd then sameday_odd_members(m.v, m.ord) end as o
+          from members m
+        offset 0
+    ),
+    raw as (
+        select m.ord, m.is_last,
+               coalesce(m.o[1], m.awb) as awb,
+               coalesce(m.o[2], m."numeDestinatar") as nume_destinatar,
+               coalesce(m.o[3], m."judetDestinatar") as judet_destinatar,
+               coalesce(m.o[4], m."orasDestinatar") as oras_destinatar,
+               coalesce(m.o[5], m."adresaDestinatar") as adresa_destinatar,
+               coalesce(m.o[6], m."adresaRidicare") as adresa_ridicare,
+               coalesce(m.o[7], m."referintaClient") as referinta_client,
+               coalesce(m.o[8], m."sumaRamburs") as t_suma,
+               coalesce(m.o[9], m."dataAwb") as t_data_awb,
+               coalesce(m.o[10], m."dataColectareRamburs") as t_data_col,
+               coalesce(m.o[11], m."numarColeteLivrate") as numar_colete_livrate,
+               coalesce(m.o[12], m."numeFisier") as nume_fisier,
+               m.o[13] as odd_note
+          from odd m
+    ),
+    trimmed as (
+        select r.*,
+               sameday_trim(r.awb) as awb_t,
+               sameday_trim(r.t_suma) as suma_t,
+               sameday_trim(r.t_data_awb) as data_awb_t,
+               sameday_trim(r.t_data_col) as data_col_t
+          from raw r
+        offset 0
+    ),
+    -- An object whose members are all empty (a blank row) is passed over.
+    converted as (
+        select t.*,
+               sameday_amount_text(t.suma_t)::numeric as suma_n,
+               sameday_text_to_date(t.data_awb_t) as data_awb,
+               sameday_text_to_date(t.data_col_t) as data_colectare_ramburs,
+               case when t.awb_t <> '' and length(t.awb) <= 100 then t.awb end as awb_key,
+               t.awb_t = '' and sameday_trim(concat(t.nume_destinatar, t.judet_destinatar, t.oras_destinatar,
+                   t.adresa_destinatar, t.adresa_ridicare, t.referinta_client, t.t_suma, t.t_data_awb,
+                   t.t_data_col, t.numar_colete_livrate)) = '' as blank
+          from trimmed t
+        offset 0
+    ),
+    noted as (
+        select c.ord, c.is_last, c.blank, c.awb_key as awb, c.nume_destinatar, c.judet_destinatar, c.oras_destinatar,
+               c.adresa_destinatar, c.adresa_ridicare, c.referinta_client,
+               case when sameday_fits_receipt(c.suma_n) then c.suma_n end as suma_ramburs,
+               c.data_awb, c.data_colectare_ramburs, c.numar_colete_livrate, c.nume_fisier,
+               concat_ws('; ',
+                   c.odd_note,
+                   case when c.awb_t = '' then 'AWB lipsa'
+                        when c.awb_key is null
+                        then format('AWB-ul are %s caractere, mai mult de 100; randul a fost inregistrat fara AWB: %s',
+                                    length(c.awb), sameday_quote(c.awb)) end,
+                   case when c.suma_t = '' then 'Suma ramburs lipsa'
+                        when c.suma_n is null
+                             and c.suma_t !~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]+)?$'
+                        then format('Suma ramburs %s nu este un numar', sameday_quote(c.t_suma))
+                        when c.suma_n is null or not sameday_fits_receipt(c.suma_n)
+                        then format('Suma ramburs %s nu incape intr-o chitanta (cel mult 13 cifre inainte de '
+                                    'virgula, cel putin 0,01)', sameday_quote(c.t_suma))
+                        when c.suma_n <= 0
+                        then format('Suma ramburs %s nu este pozitiva', sameday_quote(c.t_suma))
+                        when c.suma_n <> round(c.suma_n, 2)
+                        then format('Suma ramburs %s are mai mult de 2 zecimale; chitanta va avea %s',
+                                    sameday_quote(c.t_suma), round(c.suma_n, 2)) end,
+                   case when c.data_awb_t = '' then 'Data AWB lipsa'
+                        when c.data_awb is null
+                        then format('Data AWB %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
+                                    sameday_quote(c.t_data_awb)) end,
+                   case when c.data_col_t <> '' and c.data_colectare_ramburs is null
+                        then format('Data colectare ramburs %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
+                                    sameday_quote(c.t_data_col)) end,
+                   case when phad_nul
+                        then sameday_nul_note(array[c.awb, c.nume_destinatar, c.judet_destinatar, c.oras_destinatar,
+                                 c.adresa_destinatar, c.adresa_ridicare, c.referinta_client, c.t_suma,
+                                 c.t_data_awb, c.t_data_col, c.numar_colete_livrate, c.nume_fisier]) end
+               ) as note
+          from converted c
+    ),
+    src as materialized (
+        select n.*, case when n.awb is null then n.ord end as cheie_fara_awb
+          from noted n
+    ),
+    -- Read the general way, one object per collection: the later one, and a
+    -- note when there were more. (Read quickly, none is looked for: the upsert
+    -- refuses to write one row twice, and the report is read again.)
+    deduped as materialized (
+        select distinct on (d.data_awb, d.awb collate "C", d.cheie_fara_awb)
+               d.ord, d.is_last, d.blank, d.awb, d.nume_destinatar, d.judet_destinatar, d.oras_destinatar,
+               d.adresa_destinatar, d.adresa_ridicare, d.referinta_client, d.suma_ramburs, d.data_awb,
+               d.data_colectare_ramburs, d.numar_colete_livrate, d.nume_fisier,
+               concat_ws('; ', nullif(d.note, ''),
+                   case when d.copies > 1
+                        then format('AWB-ul apare de %s ori in raport cu aceeasi data; s-a pastrat ultimul rand',
+                                    d.copies) end) as note,
+               d.cheie_fara_awb
+          from (select s.*,
+                       count(*) over (partition by s.data_awb, s.awb collate "C", s.cheie_fara_awb
+                                      order by s.ord desc
+                                      rows between unbounded preceding and unbounded following) as copies
+                  from src s
+                 where not pquick and not s.blank) d
+         order by d.data_awb, d.awb collate "C", d.cheie_fara_awb, d.ord desc
+    ),
+    -- The upsert. A collection already logged is re-read under its row lock
+    -- (ON CONFLICT waits for a posting that holds it) and its receipt looked
+    -- up as of then; a row whose values are all the same is left alone.
+    recorded as (
+        insert into log_sameday_incasari as l
+               (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
+                adresa_ridicare, referinta_client, suma_ramburs, data_awb, data_colectare_ramburs,
+                numar_colete_livrate, nume_fisier, err_ins_vek)
+        select localtimestamp, s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
+               s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
+               s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, nullif(s.note, '')
+          from (select * from src where pquick union all select * from deduped) as s
+         -- A row without AWB is logged again only if no row of its date has all its values.
+         where not s.blank and s.data_awb is not null
+           and (s.awb is not null
+                or not exists (select from log_sameday_incasari x
+                                where x.data_awb = s.data_awb and x.awb is null
+                                  and (x.nume_destinatar, x.judet_destinatar, x.oras_destinatar, x.adresa_destinatar,
+                                         x.adresa_ridicare, x.referinta_client, x.suma_ramburs, x.data_colectare_ramburs,
+                                         x.numar_colete_livrate, x.nume_fisier)
+                                      is not distinct from
+                                      (s.nume_destinatar, s.judet_destinatar, s.oras_destinatar, s.adresa_destinatar,
+                                         s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_colectare_ramburs,
+                                         s.numar_colete_livrate, s.nume_fisier)))
+        on conflict (data_awb, awb) do update
+           set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
+                adresa_ridicare, referinta_client, suma_ramburs, data_colectare_ramburs,
+                numar_colete_livrate, nume_fisier, err_ins_vek)
+             = (select case when k.posted then l.data_log else excluded.data_log end,
+                       case when k.posted then l.nume_destinatar else excluded.nume_destinatar end,
+                       case when k.posted then l.judet_destinatar else excluded.judet_destinatar end,
+                       case when k.posted then l.oras_destinatar else excluded.oras_destinatar end,
+                       case when k.posted then l.adresa_destinatar else excluded.adresa_destinatar end,
+                       case when k.posted then l.adresa_ridicare else excluded.adresa_ridicare end,
+                       case when k.posted then l.referinta_client else excluded.referinta_client end,
+                       case when k.posted then l.suma_ramburs else excluded.suma_ramburs end,
+                       case when k.posted then l.data_colectare_ramburs else excluded.data_colectare_ramburs end,
+                       case when k.posted then l.numar_colete_livrate else excluded.numar_colete_livrate end,
+                       case when k.posted then l.nume_fisier else excluded.nume_fisier end,
+                       case when not k.posted then excluded.err_ins_vek
+                            else coalesce(sameday_posted_note(l, excluded), l.err_ins_vek) end
+                  from (select sameday_has_receipt(l.data_awb, l.awb) as posted) as k)
+         where (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar, l.adresa_ridicare,
+                l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs, l.numar_colete_livrate,
+                l.nume_fisier, l.err_ins_vek)
+               is distinct from
+               (excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
+                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
+                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
+                excluded.nume_fisier, excluded.err_ins_vek)
+           -- A posted collection is written only to give its note.
+           and (not sameday_has_receipt(l.data_awb, l.awb) or sameday_posted_note(l, excluded) is not null)
+        -- An updated row is a kept one when it carries the note of a posted
+        -- collection, which no note of the report's own values begins with.
+        returning l.xmax = 0 as inserted,
+                  l.xmax <> 0 and coalesce(starts_with(l.err_ins_vek, 'Incasarea are deja chitanta in VEK;'), false)
+                      as kept
+    ),
+    -- Collections whose date could not be read: one row per AWB all the same.
+    -- Without a date there is no receipt to keep.
+    undated as (
+        insert into log_sameday_incasari as l
+               (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
+                adresa_ridicare, referinta_client, suma_ramburs, data_awb, data_colectare_ramburs,
+                numar_colete_livrate, nume_fisier, err_ins_vek)
+        select localtimestamp, s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
+               s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
+               s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, nullif(s.note, '')
+          from (select * from src where pquick union all select * from deduped) as s
+         where not s.blank and s.data_awb is null
+           and (s.awb is not null
+                or not exists (select from log_sameday_incasari x
+                                where x.data_awb is null and x.awb is null
+                                  and (x.nume_destinatar, x.judet_destinatar, x.oras_destinatar, x.adresa_destinatar,
+                                         x.adresa_ridicare, x.referinta_client, x.suma_ramburs, x.data_colectare_ramburs,
+                                         x.numar_colete_livrate, x.nume_fisier)
+                                      is not distinct from
+                                      (s.nume_destinatar, s.judet_destinatar, s.oras_destinatar, s.adresa_destinatar,
+                                         s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_colectare_ramburs,
+                                         s.numar_colete_livrate, s.nume_fisier)))
+        on conflict (awb) where data_awb is null do update
+           set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
+                adresa_ridicare, referinta_client, suma_ramburs, data_colectare_ramburs,
+                numar_colete_livrate, nume_fisier, err_ins_vek)
+             = (excluded.data_log, excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
+                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
+                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
+                excluded.nume_fisier, excluded.err_ins_vek)
+         where (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar, l.adresa_ridicare,
+                l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs, l.numar_colete_livrate,
+                l.nume_fisier, l.err_ins_vek)
+               is distinct from
+               (excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
+                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
+                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
+                excluded.nume_fisier, excluded.err_ins_vek)
+        returning l.xmax = 0 as inserted, false as kept
+    ),
+    written as (
+        select count(*) filter (where w.inserted)::integer as noi,
+               count(*) filter (where not w.inserted and not w.kept)::integer as actualizate,
+               count(*) filter (where w.kept)::integer as pastrate_postate
+          from (select * from recorded union all select * from undated) as w
+    ),
+    report_rows as (
+        select count(*) filter (where not s.blank)::integer as randuri,
+               count(*) filter (where not s.blank and s.note <> '')::integer as cu_nota,
+               coalesce(sum(s.suma_ramburs) filter (where not s.blank), 0) as suma_ramburs,
+               count(*) filter (where s.is_last) as ultime, max(s.ord) as max_ord,
+               max(s.ord) filter (where s.is_last) as ultim_ord
+          from (select * from src where pquick union all select * from deduped) as s
+    ),
+    -- Whether the quick reading found a collection more than once, by a hash
+    -- of AWB and date (two collections of one hash are merely read again).
+    repeated as (
+        select count(*) as repetate
+          from (select from src s
+                 where pquick and s.awb is not null
+                 group by hashtextextended(s.awb, coalesce(s.data_awb - date '2000-01-01', -1))
+                having count(*) > 1) as x
+    )
+    select r.randuri, w.noi, w.actualizate, w.pastrate_postate, r.cu_nota, r.suma_ramburs,
+           r.ultime, r.max_ord, r.ultim_ord, x.repetate
+      from report_rows r, written w, repeated x
+$$;
+
 -- Records the courier's report: pjsonincasramburs is a JSON array of objects
 -- with the members awb, numeDestinatar, judetDestinatar, orasDestinatar,
 -- adresaDestinatar, adresaRidicare, referintaClient, sumaRamburs, dataAwb,
@@ -267,6 +590,8 @@ declare
     report json;
     kind text;
     had_nul boolean := false;
+    quick boolean;
+    r record;
     v_utilizator text := nullif(current_setting('wparvolen.utilizator', true), '');
     v_fisier text := nullif(current_setting('wparvolen.fisier', true), '');
     v_sha256 text := lower(nullif(current_setting('wparvolen.sha256', true), ''));
@@ -291,255 +616,49 @@ begin
         had_nul := true;
         pjsonincasramburs := regexp_replace(pjsonincasramburs, '(?<!\\)((?:\\\\)*)\\u0000', '\1\\uFFFD', 'g');
     end if;
-    begin
-        report := pjsonincasramburs::json;
-    exception when others then
-        raise exception 'Lista incasarilor nu este un text JSON valid: %', sqlerrm
-            using errcode = 'invalid_text_representation';
-    end;
-    kind := json_typeof(report);
-    if kind <> 'array' then
-        raise exception 'Lista incasarilor trebuie sa fie un sir JSON de obiecte, nu %', kind
-            using errcode = 'invalid_parameter_value';
-    end if;
-
-    -- One pass over the array. Each stage ends in "offset 0", so that what it
-    -- computes is computed once per object rather than wherever it is used.
-    with members as (
-        select e.ord, r.*,
-               -- A member missing or null leaves its column NULL; an object or
-               -- array member shows as a "{" after the first character or a
-               -- "[" anywhere (which a string holding one shows too: such an
-               -- object is merely read the slow way).
-               (r.awb || r."numeDestinatar" || r."judetDestinatar" || r."orasDestinatar"
-                || r."adresaDestinatar" || r."adresaRidicare" || r."referintaClient" || r."sumaRamburs"
-                || r."dataAwb" || r."dataColectareRamburs" || r."numarColeteLivrate" || r."numeFisier") is null
-               or e.v::text like '%[%' or e.v::text like '_%{%' as odd,
-               e.v
-          from json_array_elements(report) with ordinality as e(v, ord)
-         cross join lateral json_to_record(
-                   case when json_typeof(e.v) = 'object' then e.v
-                        else sameday_refuse(format('Elementul %s din lista incasarilor nu este un obiect JSON, ci %s',
-                                                   e.ord, json_typeof(e.v)))::json end)
-                as r(awb text, "numeDestinatar" text, "judetDestinatar" text, "orasDestinatar" text,
-                     "adresaDestinatar" text, "adresaRidicare" text, "referintaClient" text, "sumaRamburs" text,
-                     "dataAwb" text, "dataColectareRamburs" text, "numarColeteLivrate" text, "numeFisier" text)
-        offset 0
-    ),
-    -- Objects with a missing, null, object or array member are read member by member.
-    odd as (
-        select m.*, case when m.odd then sameday_odd_members(m.v, m.ord) end as o
-          from members m
-        offset 0
-    ),
-    raw as (
-        select m.ord,
-               coalesce(m.o[1], m.awb) as awb,
-               coalesce(m.o[2], m."numeDestinatar") as nume_destinatar,
-               coalesce(m.o[3], m."judetDestinatar") as judet_destinatar,
-               coalesce(m.o[4], m."orasDestinatar") as oras_destinatar,
-               coalesce(m.o[5], m."adresaDestinatar") as adresa_destinatar,
-               coalesce(m.o[6], m."adresaRidicare") as adresa_ridicare,
-               coalesce(m.o[7], m."referintaClient") as referinta_client,
-               coalesce(m.o[8], m."sumaRamburs") as t_suma,
-               coalesce(m.o[9], m."dataAwb") as t_data_awb,
-               coalesce(m.o[10], m."dataColectareRamburs") as t_data_col,
-               coalesce(m.o[11], m."numarColeteLivrate") as numar_colete_livrate,
-               coalesce(m.o[12], m."numeFisier") as nume_fisier,
-               m.o[13] as odd_note
-          from odd m
-    ),
-    trimmed as (
-        select r.*,
-               sameday_trim(r.awb) as awb_t,
-               sameday_trim(r.t_suma) as suma_t,
-               sameday_trim(r.t_data_awb) as data_awb_t,
-               sameday_trim(r.t_data_col) as data_col_t
-          from raw r
-        offset 0
-    ),
-    converted as (
-        select t.*,
-               sameday_amount_text(t.suma_t)::numeric as suma_n,
-               sameday_text_to_date(t.data_awb_t) as data_awb,
-               sameday_text_to_date(t.data_col_t) as data_colectare_ramburs,
-               case when t.awb_t <> '' and length(t.awb) <= 100 then t.awb end as awb_key
-          from trimmed t
-         where not (t.awb_t = '' and sameday_trim(concat(t.nume_destinatar, t.judet_destinatar, t.oras_destinatar,
-                        t.adresa_destinatar, t.adresa_ridicare, t.referinta_client, t.t_suma, t.t_data_awb,
-                        t.t_data_col, t.numar_colete_livrate)) = '')
-        offset 0
-    ),
-    noted as (
-        select c.ord, c.awb_key as awb, c.nume_destinatar, c.judet_destinatar, c.oras_destinatar,
-               c.adresa_destinatar, c.adresa_ridicare, c.referinta_client,
-               case when sameday_fits_receipt(c.suma_n) then c.suma_n end as suma_ramburs,
-               c.data_awb, c.data_colectare_ramburs, c.numar_colete_livrate, c.nume_fisier,
-               concat_ws('; ',
-                   c.odd_note,
-                   case when c.awb_t = '' then 'AWB lipsa'
-                        when c.awb_key is null
-                        then format('AWB-ul are %s caractere, mai mult de 100; randul a fost inregistrat fara AWB: %s',
-                                    length(c.awb), sameday_quote(c.awb)) end,
-                   case when c.suma_t = '' then 'Suma ramburs lipsa'
-                        when c.suma_n is null
-                             and c.suma_t !~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]+)?$'
-                        then format('Suma ramburs %s nu este un numar', sameday_quote(c.t_suma))
-                        when c.suma_n is null or not sameday_fits_receipt(c.suma_n)
-                        then format('Suma ramburs %s nu incape intr-o chitanta (cel mult 13 cifre inainte de '
-                                    'virgula, cel putin 0,01)', sameday_quote(c.t_suma))
-                        when c.suma_n <= 0
-                        then format('Suma ramburs %s nu este pozitiva', sameday_quote(c.t_suma))
-                        when c.suma_n <> round(c.suma_n, 2)
-                        then format('Suma ramburs %s are mai mult de 2 zecimale; chitanta va avea %s',
-                                    sameday_quote(c.t_suma), round(c.suma_n, 2)) end,
-                   case when c.data_awb_t = '' then 'Data AWB lipsa'
-                        when c.data_awb is null
-                        then format('Data AWB %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
-                                    sameday_quote(c.t_data_awb)) end,
-                   case when c.data_col_t <> '' and c.data_colectare_ramburs is null
-                        then format('Data colectare ramburs %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
-                                    sameday_quote(c.t_data_col)) end,
-                   case when had_nul
-                        then sameday_nul_note(array[c.awb, c.nume_destinatar, c.judet_destinatar, c.oras_destinatar,
-                                 c.adresa_destinatar, c.adresa_ridicare, c.referinta_client, c.t_suma,
-                                 c.t_data_awb, c.t_data_col, c.numar_colete_livrate, c.nume_fisier]) end
-               ) as note
-          from converted c
-    ),
-    -- One object per collection: the later one, and a note when there were more.
-    keyed as (
-        select n.*, case when n.awb is null then n.ord end as cheie_fara_awb
-          from noted n
-    ),
-    src as materialized (
-        select distinct on (d.data_awb, d.awb collate "C", d.cheie_fara_awb)
-               d.*,
-               nullif(concat_ws('; ', nullif(d.note, ''),
-                   case when d.copies > 1
-                        then format('AWB-ul apare de %s ori in raport cu aceeasi data; s-a pastrat ultimul rand',
-                                    d.copies) end), '') as err_ins_vek
-          from (select n.*,
-                       count(*) over (partition by n.data_awb, n.awb collate "C", n.cheie_fara_awb
-                                      order by n.ord desc
-                                      rows between unbounded preceding and unbounded following) as copies
-                  from keyed n) d
-         order by d.data_awb, d.awb collate "C", d.cheie_fara_awb, d.ord desc
-    ),
-    -- The upsert. A collection already logged is re-read under its row lock
-    -- (ON CONFLICT waits for a posting that holds it) and its receipt looked
-    -- up as of then; a row whose values are all the same is left alone.
-    recorded as (
-        insert into log_sameday_incasari as l
-               (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
-                adresa_ridicare, referinta_client, suma_ramburs, data_awb, data_colectare_ramburs,
-                numar_colete_livrate, nume_fisier, err_ins_vek)
-        select localtimestamp, s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
-               s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
-               s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, s.err_ins_vek
-          from src s
-         -- A row without AWB is logged again only if no row of its date has all its values.
-         where s.data_awb is not null
-           and (s.awb is not null
-                or not exists (select from log_sameday_incasari x
-                                where x.data_awb = s.data_awb and x.awb is null
-                                  and (x.nume_destinatar, x.judet_destinatar, x.oras_destinatar, x.adresa_destinatar,
-                                         x.adresa_ridicare, x.referinta_client, x.suma_ramburs, x.data_colectare_ramburs,
-                                         x.numar_colete_livrate, x.nume_fisier)
-                                      is not distinct from
-                                      (s.nume_destinatar, s.judet_destinatar, s.oras_destinatar, s.adresa_destinatar,
-                                         s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_colectare_ramburs,
-                                         s.numar_colete_livrate, s.nume_fisier)))
-        on conflict (data_awb, awb) do update
-           set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
-                adresa_ridicare, referinta_client, suma_ramburs, data_colectare_ramburs,
-                numar_colete_livrate, nume_fisier, err_ins_vek)
-             = (select case when k.posted then l.data_log else excluded.data_log end,
-                       case when k.posted then l.nume_destinatar else excluded.nume_destinatar end,
-                       case when k.posted then l.judet_destinatar else excluded.judet_destinatar end,
-                       case when k.posted then l.oras_destinatar else excluded.oras_destinatar end,
-                       case when k.posted then l.adresa_destinatar else excluded.adresa_destinatar end,
-                       case when k.posted then l.adresa_ridicare else excluded.adresa_ridicare end,
-                       case when k.posted then l.referinta_client else excluded.referinta_client end,
-                       case when k.posted then l.suma_ramburs else excluded.suma_ramburs end,
-                       case when k.posted then l.data_colectare_ramburs else excluded.data_colectare_ramburs end,
-                       case when k.posted then l.numar_colete_livrate else excluded.numar_colete_livrate end,
-                       case when k.posted then l.nume_fisier else excluded.nume_fisier end,
-                       case when not k.posted then excluded.err_ins_vek
-                            else coalesce(sameday_posted_note(l, excluded), l.err_ins_vek) end
-                  from (select sameday_has_receipt(l.data_awb, l.awb) as posted) as k)
-         where (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar, l.adresa_ridicare,
-                l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs, l.numar_colete_livrate,
-                l.nume_fisier, l.err_ins_vek)
-               is distinct from
-               (excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
-                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
-                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
-                excluded.nume_fisier, excluded.err_ins_vek)
-           -- A posted collection is written only to give its note.
-           and (not sameday_has_receipt(l.data_awb, l.awb) or sameday_posted_note(l, excluded) is not null)
-        -- An updated row is a kept one when it carries the note of a posted
-        -- collection, which no note of the report's own values begins with.
-        returning l.xmax = 0 as inserted,
-                  l.xmax <> 0 and coalesce(starts_with(l.err_ins_vek, 'Incasarea are deja chitanta in VEK;'), false)
-                      as kept
-    ),
-    -- Collections whose date could not be read: one row per AWB all the same.
-    -- Without a date there is no receipt to keep.
-    undated as (
-        insert into log_sameday_incasari as l
-               (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
-                adresa_ridicare, referinta_client, suma_ramburs, data_awb, data_colectare_ramburs,
-                numar_colete_livrate, nume_fisier, err_ins_vek)
-        select localtimestamp, s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
-               s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
-               s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, s.err_ins_vek
-          from src s
-         where s.data_awb is null
-           and (s.awb is not null
-                or not exists (select from log_sameday_incasari x
-                                where x.data_awb is null and x.awb is null
-                                  and (x.nume_destinatar, x.judet_destinatar, x.oras_destinatar, x.adresa_destinatar,
-                                         x.adresa_ridicare, x.referinta_client, x.suma_ramburs, x.data_colectare_ramburs,
-                                         x.numar_colete_livrate, x.nume_fisier)
-                                      is not distinct from
-                                      (s.nume_destinatar, s.judet_destinatar, s.oras_destinatar, s.adresa_destinatar,
-                                         s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_colectare_ramburs,
-                                         s.numar_colete_livrate, s.nume_fisier)))
-        on conflict (awb) where data_awb is null do update
-           set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
-                adresa_ridicare, referinta_client, suma_ramburs, data_colectare_ramburs,
-                numar_colete_livrate, nume_fisier, err_ins_vek)
-             = (excluded.data_log, excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
-                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
-                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
-                excluded.nume_fisier, excluded.err_ins_vek)
-         where (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar, l.adresa_ridicare,
-                l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs, l.numar_colete_livrate,
-                l.nume_fisier, l.err_ins_vek)
-               is distinct from
-               (excluded.nume_destinatar, excluded.judet_destinatar, excluded.oras_destinatar,
-                excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
-                excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
-                excluded.nume_fisier, excluded.err_ins_vek)
-        returning l.xmax = 0 as inserted, false as kept
-    ),
-    written as (
-        select count(*) filter (where w.inserted)::integer as noi,
-               count(*) filter (where not w.inserted and not w.kept)::integer as actualizate,
-               count(*) filter (where w.kept)::integer as pastrate_postate
-          from (select * from recorded union all select * from undated) as w
-    ),
-    report_rows as (
-        select count(*)::integer as randuri, count(s.err_ins_vek)::integer as cu_nota,
-               coalesce(sum(s.suma_ramburs), 0) as suma_ramburs
-          from src s
-    )
-    -- The rows of src that neither insert wrote were left alone.
-    select r.randuri, w.noi, w.actualizate, r.randuri - w.noi - w.actualizate - w.pastrate_postate,
-           w.pastrate_postate, r.cu_nota, r.suma_ramburs
-      into randuri, noi, actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs
-      from report_rows r, written w;
+    -- Quickly when the report begins as the program writes it; when that
+    -- does not hold (sameday_log_report), or the attempt meets a collection
+    -- given twice or a deadlock (it takes its rows in the report's order, the
+    -- general way in the order of the key), it is undone whole and the report
+    -- is read the general way.
+    quick := starts_with(pjsonincasramburs, '[{"awb":"');
+    loop
+        if not quick then
+            begin
+                report := pjsonincasramburs::json;
+            exception when others then
+                raise exception 'Lista incasarilor nu este un text JSON valid: %', sqlerrm
+                    using errcode = 'invalid_text_representation';
+            end;
+            kind := json_typeof(report);
+            if kind <> 'array' then
+                raise exception 'Lista incasarilor trebuie sa fie un sir JSON de obiecte, nu %', kind
+                    using errcode = 'invalid_parameter_value';
+            end if;
+        end if;
+        begin
+            -- (An expression, not a query: the text is passed on, not copied.)
+            r := sameday_log_report(pjsonincasramburs, report, quick, had_nul);
+            if quick and not (r.ultime = 1 and r.ultim_ord = r.max_ord and r.repetate = 0) then
+                raise exception 'not quick' using errcode = 'WPV01';
+            end if;
+            exit;
+        exception when sqlstate 'WPV01' or data_exception or cardinality_violation or deadlock_detected then
+            if not quick then
+                raise;
+            end if;
+            raise debug 'o_sameday_log_ins: raportul se citeste din nou, ca sir JSON intreg (%)', sqlerrm;
+            quick := false;
+        end;
+    end loop;
+    -- The rows of the report that neither insert wrote were left alone.
+    randuri := r.randuri;
+    noi := r.noi;
+    actualizate := r.actualizate;
+    pastrate_postate := r.pastrate_postate;
+    neschimbate := randuri - noi - actualizate - pastrate_postate;
+    cu_nota := r.cu_nota;
+    suma_ramburs := r.suma_ramburs;
 
     select p.data_preluare, p.utilizator into preluat_anterior_la, preluat_anterior_de
       from log_sameday_preluari p

@@ -3,6 +3,8 @@
 // texts that are not a JSON array of objects, updates of logged collections.
 #include <QTest>
 
+#include <string_view>
+
 #include "collections_fixture.h"
 
 using dbf::Collection;
@@ -495,6 +497,178 @@ private slots:
                              "date intr-un apel; impartiti raportul in mai multe fisiere"));
             QCOMPARE(QString::fromStdString(e.sqlstate()), QString("54000"));
         }
+    }
+
+    // A report as the program writes it is read the quick way (the text cut
+    // into objects); any other the general way. Both ways give the same rows,
+    // notes and counts, or the same refusal: each text below is taken as it
+    // is and again after a space (which the quick way never takes). "runs":
+    // how often the text as it is is read: once when the quick way takes it
+    // or it is not as the program writes it, twice when the quick way gave it
+    // up and it was read again the general way (which says so at DEBUG).
+    void quickAndGeneralReadingAgree_data() {
+        QTest::addColumn<QString>("before");  // a report logged first ("" for none)
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("runs");
+        // An object as the program writes it, one of its texts replaced.
+        const auto object = [](const std::string& awb, const std::string& from = "", const std::string& to = "") {
+            Collection c;
+            c.awb = awb;
+            std::string o = dbf::toJson(c);
+            if (!from.empty()) o.replace(o.find(from), from.size(), to);
+            return o;
+        };
+        const auto arr = [](std::initializer_list<std::string> objects) {
+            std::string out = "[";
+            for (const auto& o : objects) out += (out.size() > 1 ? "," : "") + o;
+            return QString::fromStdString(out + "]");
+        };
+        const std::string name = "\"numeDestinatar\":\"POPESCU ION\"";
+        const QString N;
+        QTest::newRow("as the program writes it")
+            << N << arr({object("1ONBLNA"), object("1ONBLNB"), object("1ONBLNC")}) << 1;
+        QTest::newRow("escapes in a value")
+            << N << arr({object("1ONBLNA", name, R"("numeDestinatar":"A \"B\" \\ C\nD \u0103\/")"), object("1ONBLNB")})
+            << 1;
+        QTest::newRow("the cut between objects inside a value")
+            << N << arr({object("1ONBLNA", name, R"("numeDestinatar":"x\"},{\"awb\":\"y")"), object("1ONBLNB")})
+            << 1;
+        QTest::newRow("the end of the array inside a value")
+            << N << arr({object("1ONBLNA", name, R"("numeDestinatar":"x\"}]")"), object("1ONBLNB")}) << 1;
+        QTest::newRow("a quote ending the last value")
+            << N << arr({object("1ONBLNA"), object("1ONBLNB", "Sameday martie.xlsx", R"(x.xlsx\")")}) << 1;
+        QTest::newRow("the end of the array ending the last value")
+            << N << arr({object("1ONBLNA"), object("1ONBLNB", "Sameday martie.xlsx", R"(x\"}])")}) << 2;
+        QTest::newRow("members in another order")
+            << N << arr({"{\"awb\":\"1ONBLNA\",\"numeFisier\":\"f.xlsx\",\"numarColeteLivrate\":\"1\","
+                         "\"dataColectareRamburs\":\"\",\"dataAwb\":\"15.03.2024\",\"sumaRamburs\":\"5\","
+                         "\"referintaClient\":\"\",\"adresaRidicare\":\"\",\"adresaDestinatar\":\"\","
+                         "\"orasDestinatar\":\"\",\"judetDestinatar\":\"\",\"numeDestinatar\":\"N\"}"})
+            << 1;
+        QTest::newRow("a member more") << N << arr({object("1ONBLNA", name, name + R"(,"extra":[1])")}) << 1;
+        QTest::newRow("a number, a null and an object")
+            << N << arr({object("1ONBLNA", name, R"("numeDestinatar":5)"),
+                         object("1ONBLNB", name, R"("numeDestinatar":null)"),
+                         object("1ONBLNC", name, R"("numeDestinatar":{"a":"b"})")})
+            << 1;
+        QTest::newRow("\\u0000 in a value") << N << arr({object("1ONBLNA", name, R"("numeDestinatar":"a\u0000b")")})
+                                           << 1;
+        {
+            Collection blank;
+            blank.awb = blank.numeDestinatar = blank.judetDestinatar = blank.orasDestinatar = "";
+            blank.adresaDestinatar = blank.adresaRidicare = blank.referintaClient = blank.sumaRamburs = "";
+            blank.dataAwb = blank.dataColectareRamburs = blank.numarColeteLivrate = "";
+            QTest::newRow("a blank object last") << N << arr({object("1ONBLNA"), dbf::toJson(blank)}) << 1;
+        }
+        QTest::newRow("white space after the array") << N << arr({object("1ONBLNA")}) + "\n \t\r" << 1;
+        QTest::newRow("white space inside") << N << arr({object("1ONBLNA", "\"awb\":\"", "\"awb\": \"")}) << 1;
+        QTest::newRow("an AWB on two dates")
+            << N << arr({object("1ONBLNA"), object("1ONBLNA", "15.03.2024", "16.03.2024")}) << 1;
+        QTest::newRow("a collection twice") << N << arr({object("1ONBLNA"), object("1ONBLNB"), object("1ONBLNA")})
+                                            << 2;
+        QTest::newRow("a collection logged, twice unchanged")
+            << arr({object("1ONBLNA")}) << arr({object("1ONBLNA"), object("1ONBLNA")}) << 2;
+        QTest::newRow("a collection logged, twice, changed the second time")
+            << arr({object("1ONBLNA")}) << arr({object("1ONBLNA"), object("1ONBLNA", "100,50", "7")}) << 2;
+        // Refused, whichever way.
+        QTest::newRow("text after the array") << N << arr({object("1ONBLNA")}) + "x" << 2;
+        QTest::newRow("two arrays joined as if one")
+            << N << arr({object("1ONBLNA")}) + "\"},{\"awb\":\"" + arr({object("1ONBLNB")}).mid(9) << 2;
+        QTest::newRow("no closing bracket") << N << arr({object("1ONBLNA")}).chopped(1) << 2;
+        QTest::newRow("a line feed inside a value") << N << arr({object("1ONBLNA", "POPESCU ION", "A\nB")}) << 2;
+        QTest::newRow("an element not an object") << N << arr({object("1ONBLNA"), "5"}) << 2;
+        QTest::newRow("a member missing") << N << arr({object("1ONBLNA"), "{\"awb\":\"1ONBLNB\"}"}) << 2;
+    }
+
+    void quickAndGeneralReadingAgree() {
+        QFETCH(QString, before);
+        QFETCH(QString, text);
+        QFETCH(int, runs);
+        struct Outcome {
+            QString result;  // the function's counts, or the refusal
+            QString rows;    // the log without data_log
+            int runs = 1;    // readings of the report
+        };
+        const auto take = [&](const std::string& report) {
+            c().reset();
+            if (!before.isNull()) c().logReport(before.toStdString());
+            Outcome o;
+            testdb::Connection su = c().db().superuser();
+            PQsetNoticeReceiver(
+                su.native(),
+                [](void* counter, const PGresult* res) {
+                    const char* message = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
+                    if (message && std::string_view(message).starts_with("o_sameday_log_ins: raportul se citeste din nou"))
+                        ++*static_cast<int*>(counter);
+                },
+                &o.runs);
+            su.exec("set client_min_messages = debug1");
+            su.exec("begin");
+            try {
+                const testdb::Row r = su.exec("select * from o_sameday_log_ins($1)", {report}).at(0);
+                for (size_t i = 0; i < 7; ++i) o.result += q(r[i]) + ' ';
+            } catch (const testdb::Error& e) {
+                o.result = QString("refused: ") + e.what();
+                su.exec("rollback");
+                su.exec("begin");
+            }
+            o.rows = q(su.scalar(
+                "select string_agg(concat_ws('|', awb, nume_destinatar, judet_destinatar, oras_destinatar, "
+                "adresa_destinatar, adresa_ridicare, referinta_client, suma_ramburs, data_awb, "
+                "data_colectare_ramburs, numar_colete_livrate, nume_fisier, err_ins_vek), ' / ' "
+                "order by awb, data_awb, nume_destinatar) from log_sameday_incasari"));
+            su.exec("commit");
+            return o;
+        };
+        const Outcome asItIs = take(text.toStdString());
+        const Outcome general = take(" " + text.toStdString());
+        QCOMPARE(asItIs.result, general.result);
+        QCOMPARE(asItIs.rows, general.rows);
+        if (asItIs.result.startsWith("refused")) return;
+        QVERIFY(!asItIs.rows.isEmpty());
+        QCOMPARE(general.runs, 1);
+        QCOMPARE(asItIs.runs, runs);
+    }
+
+    // The helpers of the logging statement stay part of it: no query runs
+    // per collection (a helper the planner stopped inlining would run as a
+    // query of its own for every value). Counted with auto_explain, which
+    // reports every query the call runs, for 50 collections new and then
+    // the same 50 again, read either way.
+    void noQueryPerCollection_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("quick way") << "";
+        QTest::newRow("general way") << " ";
+    }
+
+    void noQueryPerCollection() {
+        QFETCH(QString, prefix);
+        std::vector<Collection> report;
+        for (int i = 0; i < 50; ++i) {
+            Collection col;
+            col.awb = "1ONBLN" + std::to_string(300000000 + i);
+            col.dataColectareRamburs = i % 2 ? "" : "17.03.2024";
+            report.push_back(col);
+        }
+        const std::string json = prefix.toStdString() + dbf::toJson(report);
+        testdb::Connection su = c().db().superuser();
+        int queries = 0;
+        PQsetNoticeReceiver(
+            su.native(),
+            [](void* counter, const PGresult* res) {
+                const char* message = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
+                if (message && std::string_view(message).starts_with("duration:")) ++*static_cast<int*>(counter);
+            },
+            &queries);
+        su.exec("load 'auto_explain'");
+        su.exec("set auto_explain.log_min_duration = 0; set auto_explain.log_nested_statements = on; "
+                "set auto_explain.log_level = notice");
+        for (int take = 1; take <= 2; ++take) {
+            queries = 0;
+            QCOMPARE(*su.scalar("select randuri from o_sameday_log_ins($1)", {json}), std::string("50"));
+            QVERIFY2(queries > 1 && queries < 15, qPrintable(QString("take %1: %2 queries").arg(take).arg(queries)));
+        }
+        QCOMPARE(c().count("log_sameday_incasari"), 50L);
     }
 
     void parameterSentAsText() {
