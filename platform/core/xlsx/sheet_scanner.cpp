@@ -1,9 +1,10 @@
-// The worksheet scanner: a small, strict XML reader for the cell stream.
+// The worksheet scanner: a small, strict XML reader for the cell stream, and
+// for the shared texts, which spreadsheet programs write the same way.
 //
 // Spreadsheet programs write worksheets as one long run of tags with short
 // attribute values and short texts, in UTF-8, without DTD, comments, CDATA or
 // processing instructions. The scanner reads exactly that and hands the same
-// events to the SheetBuilder that expat would. Everything outside that
+// events to the SheetBuilder (or SharedStringsBuilder) that expat would. Everything outside that
 // subset makes it give up (ScannerFallback) so that expat reads the part
 // instead: expat has the last word on what is well-formed.
 //
@@ -12,10 +13,12 @@
 // left for the next round, when the rest has arrived.
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "xlsx/internal/package.h"
+#include "xlsx/internal/shared_strings.h"
 #include "xlsx/internal/sheet_parsers.h"
 #include "text/utf8.h"
 #include "xlsx/internal/xml_reader.h"
@@ -138,9 +141,14 @@ struct RawAttribute {
     uint32_t valueLength;
 };
 
+// Sink receives the events: start(Elem, attributes), end(), text(); its
+// static element(local) names the element a SpreadsheetML local name stands
+// for in the part; with kCells, the scanner takes a common worksheet cell in
+// one piece (inRow(), simpleCell()).
+template <class Sink>
 class Scanner {
 public:
-    Scanner(SheetBuilder& builder, size_t maxDepth) : builder_(builder), maxDepth_(maxDepth) {}
+    Scanner(Sink& builder, size_t maxDepth) : builder_(builder), maxDepth_(maxDepth) {}
 
     // Consumes the whole tokens of [data, data + size); returns how many bytes
     // it took. With `final`, the data is the rest of the part.
@@ -156,6 +164,7 @@ private:
         uint32_t colon = 0;  // position of ':' in the name, or 0
     };
 
+    bool cellInOnePiece(const char*& p, const char* end);
     bool simpleCell(const char*& p, const char* end);
     Step startTag(const char*& p, const char* end);
     Step readQualifiedName(const char*& q, const char* end, TagName& out, const char* what);
@@ -175,7 +184,7 @@ private:
     const Binding* lookup(std::string_view prefix) const;
     bool isMainUri(std::string_view uri) const { return ns::isMain(uri); }
 
-    SheetBuilder& builder_;
+    Sink& builder_;
     size_t maxDepth_;
     State state_ = State::Start;
     std::vector<OpenElement> open_;
@@ -188,13 +197,15 @@ private:
     std::string textScratch_;
 };
 
-const Binding* Scanner::lookup(std::string_view prefix) const {
+template <class Sink>
+const Binding* Scanner<Sink>::lookup(std::string_view prefix) const {
     for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
         if (it->prefix == prefix) return &*it;
     return nullptr;
 }
 
-size_t Scanner::scan(const char* data, size_t size, bool final) {
+template <class Sink>
+size_t Scanner<Sink>::scan(const char* data, size_t size, bool final) {
     const char* p = data;
     const char* const end = data + size;
     if (state_ == State::Start) {
@@ -221,8 +232,7 @@ size_t Scanner::scan(const char* data, size_t size, bool final) {
                 step = endTag(p, end);
             } else if (p[1] == '?' || p[1] == '!') {
                 giveUp("comment, CDATA, DOCTYPE or processing instruction");
-            } else if (p[1] == 'c' && defaultMain_ && open_.size() < maxDepth_ && builder_.inRow() &&
-                       simpleCell(p, end)) {
+            } else if (cellInOnePiece(p, end)) {
                 step = Step::Done;
             } else {
                 step = startTag(p, end);
@@ -239,7 +249,8 @@ size_t Scanner::scan(const char* data, size_t size, bool final) {
     return size;
 }
 
-Scanner::Step Scanner::declaration(const char*& p, const char* end) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::declaration(const char*& p, const char* end) {
     // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> : the usual
     // forms only; anything else is expat's to judge.
     const char* close = nullptr;
@@ -289,11 +300,21 @@ Scanner::Step Scanner::declaration(const char*& p, const char* end) {
     return Step::Done;
 }
 
+template <class Sink>
+bool Scanner<Sink>::cellInOnePiece(const char*& p, const char* end) {
+    if constexpr (Sink::kCells) {
+        return p[1] == 'c' && defaultMain_ && open_.size() < maxDepth_ && builder_.inRow() && simpleCell(p, end);
+    } else {
+        return false;
+    }
+}
+
 // The common cell in one piece: <c r=".." s=".." t="..">, then nothing,
 // <v>text</v> or <is><t>text</t></is>, then </c>; or <c .../>. Plain ASCII
 // values and texts only (nothing to decode), single spaces, double quotes.
 // Anything else, or the end of the data, and the cell goes the general way.
-bool Scanner::simpleCell(const char*& p, const char* end) {
+template <class Sink>
+bool Scanner<Sink>::simpleCell(const char*& p, const char* end) {
     const char* q = p + 2;
     std::string_view values[3];
     bool present[3] = {false, false, false};
@@ -352,7 +373,8 @@ bool Scanner::simpleCell(const char*& p, const char* end) {
 // A start tag in four steps: its name, its attributes (all of them must have
 // arrived, or nothing is done), the namespaces it declares, then the element
 // and its plain attributes handed to the builder.
-Scanner::Step Scanner::startTag(const char*& p, const char* end) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::startTag(const char*& p, const char* end) {
     const char* q = p + 1;
     TagName tag;
     if (readTagName(q, end, tag) == Step::NeedMore) return Step::NeedMore;
@@ -382,7 +404,8 @@ Scanner::Step Scanner::startTag(const char*& p, const char* end) {
 }
 
 // A qualified name at q: at most one colon, with a name start after it.
-Scanner::Step Scanner::readQualifiedName(const char*& q, const char* end, TagName& out,
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readQualifiedName(const char*& q, const char* end, TagName& out,
                                          const char* what) {
     if (q == end) return Step::NeedMore;
     if ((cls(*q) & kNameStart) == 0) giveUp(what);
@@ -402,13 +425,15 @@ Scanner::Step Scanner::readQualifiedName(const char*& q, const char* end, TagNam
     return Step::Done;
 }
 
-Scanner::Step Scanner::readTagName(const char*& q, const char* end, TagName& tag) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readTagName(const char*& q, const char* end, TagName& tag) {
     return readQualifiedName(q, end, tag, "name");
 }
 
 // The attributes up to the end of the tag into raw_ (values needing no
 // decoding point into the data, the others into scratch_).
-Scanner::Step Scanner::readAttributes(const char*& q, const char* end, bool& empty) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readAttributes(const char*& q, const char* end, bool& empty) {
     raw_.clear();
     scratch_.clear();
     for (;;) {
@@ -438,7 +463,8 @@ Scanner::Step Scanner::readAttributes(const char*& q, const char* end, bool& emp
 }
 
 // name = "value" at q, and what must follow it.
-Scanner::Step Scanner::readAttribute(const char*& q, const char* end, RawAttribute& a) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readAttribute(const char*& q, const char* end, RawAttribute& a) {
     TagName name;
     if (readQualifiedName(q, end, name, "attribute name") == Step::NeedMore) return Step::NeedMore;
     a.name = name.name;
@@ -477,7 +503,8 @@ Scanner::Step Scanner::readAttribute(const char*& q, const char* end, RawAttribu
 
 // The value [v, close) into scratch_, references replaced and white space
 // normalised as XML does.
-void Scanner::decodeAttributeValue(const char* v, const char* close, char quote) {
+template <class Sink>
+void Scanner<Sink>::decodeAttributeValue(const char* v, const char* close, char quote) {
     for (const char* r = v; r < close;) {
         const char c = *r;
         if ((cls(c) & kAttrPlain) != 0 || c == (quote == '"' ? '\'' : '"')) {
@@ -501,7 +528,8 @@ void Scanner::decodeAttributeValue(const char* v, const char* close, char quote)
     }
 }
 
-void Scanner::checkDuplicateAttributes() const {
+template <class Sink>
+void Scanner<Sink>::checkDuplicateAttributes() const {
     for (size_t i = 0; i < raw_.size(); ++i)
         for (size_t k = i + 1; k < raw_.size(); ++k)
             if (raw_[i].nameLength == raw_[k].nameLength &&
@@ -509,14 +537,16 @@ void Scanner::checkDuplicateAttributes() const {
                 giveUp("duplicate attribute");
 }
 
-std::string_view Scanner::valueOf(const RawAttribute& a) const {
+template <class Sink>
+std::string_view Scanner<Sink>::valueOf(const RawAttribute& a) const {
     return a.decoded ? std::string_view(scratch_).substr(a.valueOffset, a.valueLength)
                      : std::string_view(a.value, a.valueLength);
 }
 
 // xmlns and xmlns:prefix attributes: the default namespace and the bindings
 // in force from this element on.
-void Scanner::declareNamespaces() {
+template <class Sink>
+void Scanner<Sink>::declareNamespaces() {
     for (const RawAttribute& a : raw_) {
         const std::string_view n(a.name, a.nameLength);
         if (n == "xmlns") {
@@ -538,20 +568,22 @@ void Scanner::declareNamespaces() {
 }
 
 // The element the builder knows the tag as (Other outside SpreadsheetML).
-Elem Scanner::elementOf(const TagName& tag) const {
+template <class Sink>
+Elem Scanner<Sink>::elementOf(const TagName& tag) const {
     if (tag.colon == 0)
-        return defaultMain_ ? elementFromLocalName(std::string_view(tag.name, tag.length)) : Elem::Other;
+        return defaultMain_ ? Sink::element(std::string_view(tag.name, tag.length)) : Elem::Other;
     const std::string_view prefix(tag.name, tag.colon);
     if (prefix == "xmlns") giveUp("element in xmlns");
     const Binding* b = prefix == "xml" ? nullptr : lookup(prefix);
     if (b == nullptr) giveUp("undeclared prefix");
     if (!isMainUri(b->uri)) return Elem::Other;
-    return elementFromLocalName(std::string_view(tag.name + tag.colon + 1, tag.length - tag.colon - 1));
+    return Sink::element(std::string_view(tag.name + tag.colon + 1, tag.length - tag.colon - 1));
 }
 
 // The attributes without a prefix into attrs_; prefixed ones are checked
 // (declared, and not one attribute twice under two prefixes) and dropped.
-void Scanner::collectAttributes() {
+template <class Sink>
+void Scanner<Sink>::collectAttributes() {
     attrs_.clear();
     for (size_t i = 0; i < raw_.size(); ++i) {
         const RawAttribute& a = raw_[i];
@@ -567,7 +599,8 @@ void Scanner::collectAttributes() {
     }
 }
 
-void Scanner::checkPrefixedTwice(size_t i) const {
+template <class Sink>
+void Scanner<Sink>::checkPrefixedTwice(size_t i) const {
     const RawAttribute& a = raw_[i];
     const std::string_view n(a.name, a.nameLength);
     const std::string_view prefix = n.substr(0, a.colon);
@@ -587,7 +620,8 @@ void Scanner::checkPrefixedTwice(size_t i) const {
     }
 }
 
-Scanner::Step Scanner::endTag(const char*& p, const char* end) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::endTag(const char*& p, const char* end) {
     if (open_.empty()) giveUp("end tag without start");
     const OpenElement& top = open_.back();
     const char* q = p + 2;
@@ -610,7 +644,8 @@ Scanner::Step Scanner::endTag(const char*& p, const char* end) {
     return Step::Done;
 }
 
-Scanner::Step Scanner::text(const char*& p, const char* end, bool final) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::text(const char*& p, const char* end, bool final) {
     const char* q = p;
     while (q < end && (cls(*q) & kTextPlain) != 0) ++q;
     const char* lt = q < end && *q == '<' ? q
@@ -664,7 +699,8 @@ Scanner::Step Scanner::text(const char*& p, const char* end, bool final) {
 
 // Feeds the part to the scanner piece by piece. `scanning` tells whether a
 // failure came from the scanner (or the builder) rather than the package.
-void readPieces(Package& package, std::string_view part, Scanner& scanner, std::vector<char>& buffer,
+template <class Sink>
+void readPieces(Package& package, std::string_view part, Scanner<Sink>& scanner, std::vector<char>& buffer,
                 size_t& held, bool& scanning) {
     package.read(part, [&](const char* data, size_t size) {
         scanning = true;
@@ -691,10 +727,10 @@ void readPieces(Package& package, std::string_view part, Scanner& scanner, std::
     });
 }
 
-}  // namespace
-
-void readSheetWithScanner(Package& package, std::string_view part, SheetBuilder& builder) {
-    Scanner scanner(builder, package.limits().maxDepth);
+// Reads the part through the scanner, piece by piece as it is inflated.
+template <class Sink>
+void scanPart(Package& package, std::string_view part, Sink& sink) {
+    Scanner<Sink> scanner(sink, package.limits().maxDepth);
     std::vector<char> buffer;
     size_t held = 0;  // bytes of an unfinished token kept from the last piece
     bool scanning = false;
@@ -708,7 +744,47 @@ void readSheetWithScanner(Package& package, std::string_view part, SheetBuilder&
         throw;
     }
     scanner.scan(buffer.data(), held, true);
+}
+
+// A worksheet's events, a common cell taken in one piece.
+struct SheetEvents {
+    static constexpr bool kCells = true;
+    static Elem element(std::string_view local) { return elementFromLocalName(local); }
+    void start(Elem element, std::span<const Attr> attrs) { builder.start(element, attrs); }
+    void end() { builder.end(); }
+    void text(std::string_view text) { builder.text(text); }
+    bool inRow() const { return builder.inRow(); }
+    void simpleCell(const std::string_view* r, const std::string_view* s, const std::string_view* t,
+                    const std::string_view* value, const std::string_view* inlineText) {
+        builder.simpleCell(r, s, t, value, inlineText);
+    }
+    SheetBuilder& builder;
+};
+
+// The shared texts' events: the builder looks at elements, not attributes.
+struct SharedStringsEvents {
+    static constexpr bool kCells = false;
+    static Elem element(std::string_view local) { return SharedStringsBuilder::element(local); }
+    void start(Elem element, std::span<const Attr>) { builder.start(element); }
+    void end() { builder.end(); }
+    void text(std::string_view text) { builder.text(text); }
+    SharedStringsBuilder& builder;
+};
+
+}  // namespace
+
+void readSheetWithScanner(Package& package, std::string_view part, SheetBuilder& builder) {
+    SheetEvents events{builder};
+    scanPart(package, part, events);
     builder.finish();
+}
+
+void readSharedStringsWithScanner(Package& package, std::string_view part, StringPool& pool,
+                                  const Limits& limits) {
+    SharedStringsBuilder builder(pool, limits);
+    SharedStringsEvents events{builder};
+    scanPart(package, part, events);
+    pool.shrink();
 }
 
 }  // namespace xlsx::detail
