@@ -11,6 +11,7 @@
 // The part arrives in pieces. The scanner only ever acts on whole tokens (a
 // tag, or a text up to the next "<"): a token cut by the end of a piece is
 // left for the next round, when the rest has arrived.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
@@ -697,32 +698,51 @@ typename Scanner<Sink>::Step Scanner<Sink>::text(const char*& p, const char* end
     return Step::Done;
 }
 
-// Feeds the part to the scanner piece by piece. `scanning` tells whether a
-// failure came from the scanner (or the builder) rather than the package.
+// How much of a new piece is joined at first to the unfinished token of the
+// piece before: more than any usual tag or cell takes.
+constexpr size_t kJoinBytes = 4096;
+
+// Feeds the part to the scanner piece by piece, scanning each piece where it
+// lies. Only a token cut by the end of a piece is copied: its start is kept,
+// and joined with as much of the next piece as it takes to finish it.
+// `scanning` tells whether a failure came from the scanner (or the builder)
+// rather than the package.
 template <class Sink>
 void readPieces(Package& package, std::string_view part, Scanner<Sink>& scanner, std::vector<char>& buffer,
                 size_t& held, bool& scanning) {
     package.read(part, [&](const char* data, size_t size) {
         scanning = true;
-        if (held == 0) {
-            // Scan straight from libzip's piece; keep what is left over.
-            const size_t used = scanner.scan(data, size, false);
-            held = size - used;
-            if (buffer.size() < held) buffer.resize(held);
-            if (held > 0) std::memcpy(buffer.data(), data + used, held);
-            scanning = false;
-            return;
+        size_t at = 0;  // where the scanning of the piece itself begins
+        // A long unfinished token takes whole pieces: joining little by
+        // little would read it again and again.
+        size_t take = held > kJoinBytes ? size : std::min(size, kJoinBytes);
+        while (held > 0) {
+            buffer.resize(held + take);
+            std::memcpy(buffer.data() + held, data, take);
+            const size_t used = scanner.scan(buffer.data(), held + take, false);
+            if (used >= held) {  // the kept token finished inside the piece
+                at = used - held;
+                held = 0;
+            } else if (used > 0) {  // tokens before it only: keep the rest
+                std::memmove(buffer.data(), buffer.data() + used, held - used);
+                held -= used;
+            } else if (take < size) {
+                take = std::min(size, 2 * take);
+            } else {  // the whole piece, and the token goes on
+                held += size;
+                // A token is read again from its start each time more
+                // arrives: one that keeps growing (no real tag or cell text
+                // comes near this) is left to expat, which reads it in one
+                // pass.
+                if (held > kMaxTokenBytes) giveUp("long token");
+                scanning = false;
+                return;
+            }
         }
-        if (buffer.size() < held + size) buffer.resize(held + size);
-        std::memcpy(buffer.data() + held, data, size);
-        const size_t total = held + size;
-        const size_t used = scanner.scan(buffer.data(), total, false);
-        std::memmove(buffer.data(), buffer.data() + used, total - used);
-        held = total - used;
-        // A token is read again from its start each time more arrives: one
-        // that keeps growing (no real tag or cell text comes near this) is
-        // left to expat, which reads it in one pass.
-        if (held > kMaxTokenBytes) giveUp("long token");
+        const size_t used = scanner.scan(data + at, size - at, false);
+        held = size - at - used;
+        if (buffer.size() < held) buffer.resize(held);
+        if (held > 0) std::memcpy(buffer.data(), data + at + used, held);
         scanning = false;
     });
 }
