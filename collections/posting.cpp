@@ -2,7 +2,11 @@
 // refreshes after its call; a walk refreshes once before (its tests of nr_ch
 // read that data) and once after, never between postings. One statement per
 // collection posted; during a walk the connection is held, so the postings
-// share one server session and the posting statement is prepared once.
+// share one server session and the posting statement is prepared once. The
+// window handles its messages while each posting of a walk runs on the
+// server, not after it: its repaints and the user's clicks cost the walk
+// nothing the server does not spend anyway, and the next row is still
+// looked at only once the posting before it has succeeded.
 #include "collections/posting.h"
 
 #include "error/error.h"
@@ -47,14 +51,14 @@ Posting::Posting(db::Query& log, db::StoredFunction& post, std::string user, Pos
     : log_(log), post_(post), user_(std::move(user)), sink_(sink) {}
 
 // Binds the three parameters from the current record and executes.
-void Posting::execute() {
+void Posting::execute(const std::function<void()>& whileRunning) {
     post_.paramByName("pEmitent").setText(user_);
     post_.paramByName("pAwb").setText(log_.asString("awb"));
     if (log_.isNull("data_awb"))
         post_.paramByName("pDataAwb").setNull();
     else
         post_.paramByName("pDataAwb").setDate(dateField(log_, "data_awb"));
-    post_.execute();
+    post_.execute(whileRunning);
 }
 
 void Posting::refresh() {
@@ -92,7 +96,7 @@ WalkResult Posting::postAll(ShownRows& rows) {
                 break;
             }
             if (log_.recNo() >= 0 && log_.isNull("nr_ch")) {
-                execute();
+                execute([this] { sink_.whilePosting(); });
                 ++result.posted;
                 sink_.posted(result.walked + 1, result.rows, result.posted);
             }

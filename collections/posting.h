@@ -7,6 +7,7 @@
 #include "collections/log_statement.h"
 #include "db/db.h"
 
+#include <functional>
 #include <string>
 
 namespace collections {
@@ -39,8 +40,13 @@ public:
     virtual void walkEnds() = 0;
     // Once with row 0 when the rows are counted, then after each posting of
     // the walk: `row` rows walked of `rows`, `posted` collections posted.
-    // After a posting, the place to let the window handle its messages.
     virtual void posted(long long row, long long rows, long long posted) = 0;
+    // While a posting of the walk runs on the server (sent, its result not
+    // yet in): the place to let the window handle its messages, so that its
+    // work overlaps the server's. Nothing may run a statement on the
+    // connection meanwhile. The posting's outcome is known after it: a
+    // failure ends the walk on that row as before.
+    virtual void whilePosting() = 0;
     // Asked before each row of the walk: true ends the walk there.
     virtual bool stopRequested() = 0;
 };
@@ -65,7 +71,7 @@ public:
     WalkResult postAll(ShownRows& rows);
 
 private:
-    void execute();
+    void execute(const std::function<void()>& whileRunning = {});
     void refresh();
 
     db::Query& log_;

@@ -2,9 +2,10 @@
 // messages, the refreshes, the held connection) are collections::Posting's;
 // here are the widgets of a run over all collections.
 //
-// After each posting of a run the pending window messages are processed, so
-// the window shows how far the run has come and "Opreste" can end the run
-// between two postings. The grid's data does not change during a run (the
+// While each posting of a run is on the server the pending window messages
+// are processed, so the window shows how far the run has come and "Opreste"
+// ends the run before the next posting; the window's work overlaps the
+// server's. The grid's data does not change during a run (the
 // log is not re-read between postings): only the focus moves. The window
 // repaints at most ten times a second, and then only what changed since its
 // last repaint (the grid's body as the focus moved, its scroll bar and
@@ -74,12 +75,20 @@ public:
 
     bool stopRequested() const { return stopRequested_; }
 
-    // After a posting: the pending messages are processed; the progress is
-    // shown and what changed is repainted when the last repaint is 100 ms
-    // old.
+    // After a posting: how far the run has come, shown with the next repaint.
     void afterPosting(long long row, long long rows, long long posted) {
-        const bool repaint = sinceRepaint_.elapsed() >= 100 || row == 1;
-        if (repaint) showProgress(row, rows, posted);
+        row_ = row;
+        rows_ = rows;
+        posted_ = posted;
+    }
+
+    // While a posting runs on the server: the pending messages are
+    // processed; the progress is shown and what changed is repainted at the
+    // first posting and then when the last repaint is 100 ms old.
+    void whilePosting() {
+        const bool repaint = !repainted_ || sinceRepaint_.elapsed() >= 100;
+        repainted_ = true;
+        if (repaint) showProgress(row_, rows_, posted_);
         QCoreApplication::processEvents();
         if (repaint) {
             // The window paints the parts marked dirty since its last paint:
@@ -115,6 +124,8 @@ private:
     std::vector<bool> wasEnabled_;
     QMetaObject::Connection stopConnection_;
     QElapsedTimer sinceRepaint_;
+    bool repainted_ = false;
+    long long row_ = 0, rows_ = 0, posted_ = 0;
     bool stopRequested_ = false;
 };
 
@@ -137,11 +148,10 @@ public:
     void walkBegins() override { run_.emplace(w_); }
     void walkEnds() override { run_.reset(); }
     void posted(long long row, long long rows, long long posted) override {
-        if (row == 0)
-            run_->showProgress(0, rows, 0);
-        else
-            run_->afterPosting(row, rows, posted);
+        if (row == 0) run_->showProgress(0, rows, 0);
+        run_->afterPosting(row, rows, posted);
     }
+    void whilePosting() override { run_->whilePosting(); }
     bool stopRequested() override { return run_->stopRequested(); }
 
 private:

@@ -1,10 +1,13 @@
-// Small helpers the benchmark programs share: wall time and shell commands.
+// Small helpers the benchmark programs share: wall time, shell commands and
+// the machine's load.
 #pragma once
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace bench {
 
@@ -21,6 +24,16 @@ inline double run(const std::string& command) {
     const double s = secondsSince(t0);
     if (rc != 0) throw std::runtime_error("failed (" + std::to_string(rc) + "): " + command);
     return s;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes ("0.52 0.61 0.70")
+// and its processor count, to print beside figures taken on a shared machine.
+inline std::string machineLoad() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return std::to_string(std::thread::hardware_concurrency()) + " cores, load average " + one + " " + five + " " +
+           fifteen;
 }
 
 // The text as one single-quoted shell word.

@@ -117,9 +117,9 @@ Options parse(int argc, char** argv) {
         else throw std::runtime_error("unknown option " + a);
     }
     if (o.fillPosting.empty() || o.collections < 1 || o.days < 1 || o.history < 0 || o.repeat < 1 ||
-        o.single < 1 || 3L * o.single > o.collections)
+        o.single < 0 || 3L * o.single > o.collections)
         throw std::runtime_error("usage: bench_posting --fill-posting SQL [--collections N] [--days D] "
-                                 "[--history H] [--repeat R] [--single S] (3 S <= N)");
+                                 "[--history H] [--repeat R] [--single S] (3 S <= N; S 0 leaves (c) out)");
     return o;
 }
 
@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
         std::ofstream(logScript) << collections::logStatementWithStart("'" + startText + "'::date") << "\n";
         const std::string psqlLog = psqlAccount + windowDb.name() + " -f " + shellQuote(logScript) + " >/dev/null";
 
+        const std::string loadBefore = bench::machineLoad();
         PaintCounter paints;
         app.installEventFilter(&paints);
         // (a): the run, the receipts and allocations it made counted after.
@@ -434,6 +435,12 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < top.size() && i < 8; ++i)
                 std::printf("%s%s %ld", i ? ", " : "", top[i].second.c_str(), top[i].first);
             std::printf("\n");
+        }
+        std::printf("\n  %s when the runs began, %s after them\n", loadBefore.c_str(), bench::machineLoad().c_str());
+        if (opt.single == 0) {
+            std::printf("\n  receipts and allocations checked by SQL after every run\n");
+            window.close();
+            return 0;
         }
         std::printf("\n  (c) For contrast, %d postings each, connection not held unless said:\n", opt.single);
         std::printf("  %-56s %8.3f %9s %11ld\n", "ButtonImportaIncasareaClick one by one (posting + refresh)",

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "collections/report/internal/two_threads.h"
 #include "collections/report/json_text.h"
 #include "text/ascii.h"
 
@@ -43,32 +44,58 @@ struct RowFrame {
     }
 };
 
+// Rows per block when two threads write the rows: some 200 KiB of text for
+// a usual report.
+constexpr int blockRows = 512;
+
+// Appends the object of one row (after a comma, but for the first row).
+void appendRow(const xlsx::Sheet& sheet, const RowFrame& frame, const regional::Settings& settings, int row,
+               std::vector<std::string>& texts, std::string& out) {
+    sheet.rowTexts(row, 0, static_cast<int>(columns.size()) - 1, settings, texts);
+    if (texts.size() != columns.size()) throw Error(std::string(rowMessage));
+    if (row > 1) out += ',';
+    for (size_t column = 0; column < columns.size(); ++column) {
+        out += frame.before[column];
+        appendJsonString(out, texts[column]);
+    }
+    out += frame.after;
+}
+
 // Writes the array into out; with a sink, hands out on whenever it has grown
-// to a piece and at the end (out is then empty), else leaves it whole.
+// to a piece and at the end (out is then empty), else leaves it whole. The
+// rows are made on two threads (detail::blocksInTwo), in order.
 void writeRows(const xlsx::Sheet& sheet, const RowFrame& frame, const regional::Settings& settings,
                std::string& out, const UploadSink* sink) {
-    const int lastRow = sheet.lastRow();
     std::vector<std::string> texts;
-    out += '[';
-    for (int row = 1; row <= lastRow; ++row) {
-        sheet.rowTexts(row, 0, static_cast<int>(columns.size()) - 1, settings, texts);
-        if (texts.size() != columns.size()) throw Error(std::string(rowMessage));
-        if (row > 1) out += ',';
-        for (size_t column = 0; column < columns.size(); ++column) {
-            out += frame.before[column];
-            appendJsonString(out, texts[column]);
-        }
-        out += frame.after;
-        if (sink != nullptr && out.size() >= pieceBytes) {
+    auto handOn = [&] {
+        if (sink != nullptr && !out.empty()) {
             (*sink)(out);
             out.clear();
         }
-    }
+    };
+    out += '[';
+    detail::blocksInTwo(
+        1, sheet.lastRow(), blockRows,
+        [&](int from, int to) {
+            for (int row = from; row <= to; ++row) {
+                appendRow(sheet, frame, settings, row, texts, out);
+                if (out.size() >= pieceBytes) handOn();
+            }
+        },
+        [&](int from, int to, std::string& text) {
+            std::vector<std::string> helperTexts;
+            for (int row = from; row <= to; ++row) appendRow(sheet, frame, settings, row, helperTexts, text);
+        },
+        [&](std::string& text) {
+            if (sink == nullptr) {
+                out += text;
+                return;
+            }
+            handOn();
+            (*sink)(text);
+        });
     out += ']';
-    if (sink != nullptr) {
-        (*sink)(out);
-        out.clear();
-    }
+    handOn();
 }
 
 // The size of the upload, refused past maxBytes.
@@ -128,9 +155,10 @@ uint64_t uploadSize(const xlsx::Sheet& sheet, std::string_view fileName,
     const int lastRow = sheet.lastRow();
     if (lastRow < 1) return 2;  // []
     const auto rows = static_cast<uint64_t>(lastRow);
-    const uint64_t values = sheet.measureTexts(
-        1, lastRow, 0, static_cast<int>(columns.size()) - 1, settings,
-        [](std::string_view text) { return jsonStringBytes(text) - 2; });
+    const uint64_t values = detail::sumInTwo(1, lastRow, [&](int from, int to) {
+        return sheet.measureTexts(from, to, 0, static_cast<int>(columns.size()) - 1, settings,
+                                  [](std::string_view text) { return jsonStringBytes(text) - 2; });
+    });
     return 2 + rows * RowFrame(fileName).emptyRowBytes() + (rows - 1) + values;
 }
 

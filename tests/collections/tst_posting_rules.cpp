@@ -8,6 +8,7 @@
 #include "error/error.h"
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -42,10 +43,21 @@ public:
         postings = count;
     }
     bool stopRequested() override { return stopAfter >= 0 && postings >= stopAfter; }
+    void whilePosting() override {
+        ++whilePostings;
+        if (connection != nullptr && !connection->awaitingResult()) outsideAPosting = true;
+        if (beside) beside();
+    }
 
     QStringList trace;
     long long postings = 0;
     long long stopAfter = -1;
+    // whilePosting: how often, whether ever with no posting on the server,
+    // and the work to do there.
+    const db::Connection* connection = nullptr;
+    long long whilePostings = 0;
+    bool outsideAPosting = false;
+    std::function<void()> beside;
 };
 
 QString awb(int i) { return QStringLiteral("AWB%1").arg(i, 4, 10, QLatin1Char('0')); }
@@ -65,6 +77,7 @@ private slots:
     void postAll_data();
     void postAll();
     void preparedOncePerServerSession();
+    void windowWorksWhileThePostingRuns();
 
 private:
     // Collections AWB0001.. on consecutive days from 2024-03-01.
@@ -91,7 +104,8 @@ void TestPostingRules::initTestCase() {
 }
 
 void TestPostingRules::init() {
-    f_->su.exec("truncate log_sameday_incasari, test_posted, test_fail_on; delete from doc_fin; delete from doc;");
+    f_->su.exec("drop trigger if exists test_doc_waits on doc;"
+                "truncate log_sameday_incasari, test_posted, test_fail_on; delete from doc_fin; delete from doc;");
     f_->log.close();
     f_->conVek.setDisconnectedMode(true);
     refreshes_ = 0;
@@ -227,6 +241,7 @@ void TestPostingRules::postAll() {
     Rows shown(f_->log, view);
     Sink sink;
     sink.stopAfter = stopAfter;
+    sink.connection = &f_->conVek;
     QString raised;
     collections::WalkResult result;
     try {
@@ -238,6 +253,10 @@ void TestPostingRules::postAll() {
     QCOMPARE(postedOrder(), posted);
     QCOMPARE(sink.trace, trace);
     QCOMPARE(refreshes_, refreshes);
+    // The window's turn comes once per posting sent, the failing one too,
+    // always while it is on the server.
+    QCOMPARE(sink.whilePostings, static_cast<long long>(posted.size()) + (failOn.isEmpty() ? 0 : 1));
+    QVERIFY(!sink.outsideAPosting);
     if (message.isEmpty()) {
         QCOMPARE(result.posted, static_cast<long long>(posted.size()));
         QCOMPARE(result.stopped, stopAfter >= 0);
@@ -279,6 +298,34 @@ void TestPostingRules::preparedOncePerServerSession() {
     QCOMPARE(f_->post.prepareCount() - prepares, 2L);
     QCOMPARE(postedOrder(), (QStringList{"AWB0001", "AWB0002", "AWB0003", "AWB0004", "AWB0005", "AWB0006"}));
     QCOMPARE(f_->scalarInt("select count(*) from doc where tip_doc = 'Ch_INC'"), 6LL);
+}
+
+// The window's turn during a walk comes while the posting is on the server,
+// not after it. Here the first posting waits, in the database, for a lock
+// that only the window's turn gives up: were the turn to come after the
+// result, the posting would wait out its lock time-out and fail.
+void TestPostingRules::windowWorksWhileThePostingRuns() {
+    seed(2);
+    f_->search(std::chrono::year{2024} / 3 / 1);
+    f_->su.exec("create or replace function test_doc_wait() returns trigger language plpgsql security definer as $$"
+                "  begin perform pg_advisory_xact_lock_shared(4712); return new; end $$;"
+                "create trigger test_doc_waits before insert on doc for each row"
+                "  when (new.tip_doc = 'Ch_INC') execute function test_doc_wait();");
+    testdb::Connection holder = f_->company.superuser();
+    holder.exec("select pg_advisory_lock(4712)");
+    std::vector<long long> receiptsSeen;
+    Sink sink;
+    sink.connection = &f_->conVek;
+    sink.beside = [&] {
+        receiptsSeen.push_back(f_->scalarInt("select count(*) from doc where tip_doc = 'Ch_INC'"));
+        if (receiptsSeen.size() == 1) holder.exec("select pg_advisory_unlock(4712)");
+    };
+    Rows shown(f_->log, {0, 1});
+    QCOMPARE(collections::Posting(f_->log, f_->post, "ana", sink).postAll(shown).posted, 2LL);
+    QCOMPARE(receiptsSeen.size(), size_t{2});
+    QCOMPARE(receiptsSeen[0], 0LL);   // the first posting was still waiting
+    QVERIFY(!sink.outsideAPosting);
+    QCOMPARE(postedOrder(), (QStringList{"AWB0001", "AWB0002"}));
 }
 
 QTEST_MAIN(TestPostingRules)

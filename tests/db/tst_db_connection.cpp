@@ -69,6 +69,8 @@ private slots:
     void lockWaitEndsWithAMessage();
     void stoppedStatementEndsWithAMessage();
     void largeObjectsAreClosed();
+    void workBesideARunningStatement_data();
+    void workBesideARunningStatement();
 
 private:
     std::unique_ptr<testdb::CompanyDatabase> company_;
@@ -477,5 +479,71 @@ void TestConnection::largeObjectsAreClosed() {
     testdb::Connection su = company_->superuser();
     QCOMPARE(su.scalar("select count(*) from pg_largeobject_metadata").value(), std::string("0"));
 }
+// StoredFunction::execute(whileRunning): the caller's work runs while the
+// statement is on the server, the statement's outcome is reported after it,
+// and whatever the work does, the connection is left ready in the same
+// server session.
+void TestConnection::workBesideARunningStatement_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("work");   // what whileRunning does
+    QTest::addColumn<QString>("error");  // what execute throws
+    QTest::addColumn<QString>("inside"); // what the work met, "" for nothing
+    QTest::addColumn<QString>("result");
+    // The server waits for a lock that only the work gives up: a work run
+    // after the result would leave the statement to its lock time-out.
+    QTest::newRow("the work runs while the server works")
+        << "select pg_advisory_xact_lock(4711), nextval('wpv_beside')" << "unlock" << "" << "" << "1";
+    QTest::newRow("a failing statement fails after the work")
+        << "select nextval('wpv_beside') / 0" << "nothing" << "division by zero" << "" << "";
+    QTest::newRow("a failing work wins, the statement still completes")
+        << "select nextval('wpv_beside')" << "throw" << "the work failed" << "" << "";
+    QTest::newRow("no statement beside it") << "select nextval('wpv_beside')" << "statement" << ""
+                                            << db::kBusyConnectionMessage << "1";
+    QTest::newRow("no closing beside it")
+        << "select nextval('wpv_beside')" << "disconnect" << "" << db::kBusyConnectionMessage << "1";
+}
+
+void TestConnection::workBesideARunningStatement() {
+    QFETCH(QString, sql);
+    QFETCH(QString, work);
+    QFETCH(QString, error);
+    QFETCH(QString, inside);
+    QFETCH(QString, result);
+    testdb::Connection su = company_->superuser();
+    su.exec("drop sequence if exists wpv_beside; create sequence wpv_beside; grant usage on sequence wpv_beside to vek");
+    testdb::Connection holder = company_->superuser();
+    holder.exec("select pg_advisory_lock(4711)");
+    db::Connection c("conVek");
+    dbtest::configure(c, company_->name());
+    db::Connection::Use held(c);
+    const std::string pid = backendPid(c);
+    db::StoredFunction f("f", c, sql.toStdString());
+    db::StoredFunction other("other", c, "select 1");
+    int calls = 0;
+    bool awaiting = false;
+    std::string met;
+    const std::string thrown = dbtest::errorOf([&] {
+        f.execute([&] {
+            ++calls;
+            awaiting = c.awaitingResult();
+            if (work == "unlock") holder.exec("select pg_advisory_unlock(4711)");
+            if (work == "throw") throw db::Error("the work failed");
+            if (work == "statement") met = dbtest::errorOf([&] { other.execute(); });
+            if (work == "disconnect") met = dbtest::errorOf([&] { c.disconnect(); });
+        });
+    });
+    QCOMPARE(calls, 1);
+    QVERIFY(awaiting);
+    QVERIFY(!c.awaitingResult());
+    QCOMPARE(QString::fromStdString(thrown), error);
+    QCOMPARE(QString::fromStdString(met), inside);
+    QCOMPARE(QString::fromStdString(f.hasResult() ? f.resultValue(0, f.resultColumns() - 1) : ""), result);
+    // The statement ran to its end once, whatever the work did, and the
+    // session goes on: the next statement runs on the same backend.
+    QCOMPARE(su.scalar("select case when is_called then last_value else 0 end from wpv_beside").value(),
+             std::string("1"));
+    QCOMPARE(backendPid(c), pid);
+}
+
 QTEST_GUILESS_MAIN(TestConnection)
 #include "tst_db_connection.moc"

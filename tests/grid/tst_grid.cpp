@@ -1086,6 +1086,35 @@ private slots:
         QTest::mouseClick(button("navLast"), Qt::LeftButton);
         QCOMPARE(awbOf(query_->recNo()), QStringLiteral("AWB009"));
     }
+
+    // Walking the rows (a posting run moves the focus thousands of times)
+    // repaints the record number without laying anything out again, and the
+    // number, whatever it is, fits its label.
+    void navigatorFollowsTheFocusWithoutLayout() {
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QCoreApplication::processEvents();
+        auto* info = grid_->findChild<QLabel*>(QStringLiteral("navInfo"));
+        QVERIFY(info);
+        struct LayoutCounter : QObject {
+            int requests = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                requests += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        int widest = 0;
+        grid_->focusFirstRow();
+        do {
+            QCoreApplication::processEvents();
+            widest = std::max(widest, info->fontMetrics().horizontalAdvance(info->text()));
+        } while (grid_->focusNextRow());
+        qApp->removeEventFilter(&counter);
+        QCOMPARE(info->text(), QStringLiteral("Inregistrarea 10 din 10"));
+        QCOMPARE(counter.requests, 0);
+        QVERIFY2(widest <= info->contentsRect().width(), qPrintable(QString::number(info->contentsRect().width())));
+    }
 };
 
 QTEST_MAIN(TestGrid)

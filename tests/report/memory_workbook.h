@@ -2,6 +2,7 @@
 // tested with texts no producer writes (control characters) and without files.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,10 +72,10 @@ public:
         return total;
     }
 
-    // Cells whose text has been asked for, by text or rowTexts.
-    mutable int cellsRead = 0;
-    // Cells whose text has been measured.
-    mutable int cellsMeasured = 0;
+    // Cells whose text has been asked for, by text or rowTexts; and cells
+    // whose text has been measured. Counted from whichever thread reads.
+    mutable std::atomic<int> cellsRead = 0;
+    mutable std::atomic<int> cellsMeasured = 0;
 
 private:
     std::string find(int row, int column) const {

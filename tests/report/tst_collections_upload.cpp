@@ -2,6 +2,8 @@
 // escapes, file name and extension, the courier sheet.
 #include <QtTest>
 
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,36 @@ std::string objectText(const std::vector<std::string>& escapedTexts, const std::
     return text + "\"numeFisier\":\"" + file + "\"}";
 }
 
+// A report of `rows` rows whose texts name their row and column, some
+// with characters to escape; expected receives the upload text it gives.
+void fillReport(MemorySheet& sheet, int rows, const std::string& file, std::string& expected) {
+    sheet.setRow(0, testing::courierHeader());
+    expected = "[";
+    for (int row = 1; row <= rows; ++row) {
+        std::vector<std::string> texts, escaped;
+        for (int column = 0; column < 11; ++column) {
+            const std::string base = "r" + std::to_string(row) + "c" + std::to_string(column);
+            texts.push_back(column == 3 ? base + "\"\t\u0219" : base);
+            escaped.push_back(column == 3 ? base + "\\\"\\t\u0219" : base);
+        }
+        sheet.setRow(row, texts);
+        if (row > 1) expected += ',';
+        expected += objectText(escaped, file);
+    }
+    expected += ']';
+}
+
+// Throws report::Error("rand N") when asked for the texts of a row N in failAt.
+class FailingSheet : public MemorySheet {
+public:
+    void rowTexts(int row, int firstColumn, int lastColumn, const regional::Settings& s,
+                  std::vector<std::string>& out) const override {
+        if (failAt.count(row) != 0) throw report::Error("rand " + std::to_string(row));
+        MemorySheet::rowTexts(row, firstColumn, lastColumn, s, out);
+    }
+    std::set<int> failAt;
+};
+
 }  // namespace
 
 class CollectionsUploadTest : public QObject {
@@ -65,6 +97,10 @@ private slots:
     void tooLargeMessage_data();
     void tooLargeMessage();
     void largeReportParsesBack();
+    void wholeAndStreamedAlike_data();
+    void wholeAndStreamedAlike();
+    void failuresInRowOrder_data();
+    void failuresInRowOrder();
     void badHeaderSendsNothing();
     void fileName_data();
     void fileName();
@@ -257,8 +293,8 @@ void CollectionsUploadTest::tooLargeRefusedBeforeMade() {
     QCOMPARE(report::uploadSize(sheet, file, settings), size);
     const std::string message = errorOf([&] { report::uploadJson(sheet, file, settings); });
     QCOMPARE(message, report::uploadTooLargeMessage(size));
-    QCOMPARE(sheet.cellsRead, 0);
-    QCOMPARE(sheet.cellsMeasured, 2);  // the last row's cell, once per call
+    QCOMPARE(sheet.cellsRead.load(), 0);
+    QCOMPARE(sheet.cellsMeasured.load(), 2);  // the last row's cell, once per call
 }
 
 void CollectionsUploadTest::tooLargeMessage_data() {
@@ -298,8 +334,8 @@ void CollectionsUploadTest::largeReportParsesBack() {
     }
     sheet.cellsRead = 0;
     const std::string json = report::uploadJson(sheet, "big.xlsx", settings);
-    QCOMPARE(sheet.cellsRead, rows * 11);
-    QCOMPARE(sheet.cellsMeasured, rows * 11);
+    QCOMPARE(sheet.cellsRead.load(), rows * 11);
+    QCOMPARE(sheet.cellsMeasured.load(), rows * 11);
     QCOMPARE(report::uploadSize(sheet, "big.xlsx", settings), uint64_t(json.size()));
 
     rapidjson::Document document;
@@ -329,6 +365,77 @@ void CollectionsUploadTest::largeReportParsesBack() {
     QVERIFY(json.find('\n') == std::string::npos);
 }
 
+// Whole or handed on in pieces, the same text, row for row: with one thread
+// (few rows) and with the rows shared between two.
+void CollectionsUploadTest::wholeAndStreamedAlike_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one thread") << 1023;
+    QTest::newRow("two threads, two blocks and a row") << 1025;
+    QTest::newRow("two threads, many blocks") << 7777;
+}
+
+void CollectionsUploadTest::wholeAndStreamedAlike() {
+    QFETCH(int, rows);
+    MemorySheet sheet;
+    std::string expected;
+    fillReport(sheet, rows, "f.xlsx", expected);
+    QCOMPARE(report::uploadSize(sheet, "f.xlsx", settings), uint64_t(expected.size()));
+    QCOMPARE(report::uploadJson(sheet, "f.xlsx", settings), expected);
+    std::string streamed;
+    int pieces = 0;
+    report::writeUploadJson(sheet, "f.xlsx", settings, [&](std::string_view piece) {
+        QVERIFY(!piece.empty());
+        streamed += piece;
+        ++pieces;
+    });
+    QCOMPARE(streamed, expected);
+    QVERIFY(pieces >= static_cast<int>(expected.size() / (256 * 1024)));
+    QCOMPARE(sheet.cellsRead.load(), 2 * rows * 11);   // each cell once per text
+}
+
+// A failure while the rows are made reaches the caller after every row
+// before it and none after, whichever thread met it; so does a failure of
+// the sink, which also stops the other thread.
+void CollectionsUploadTest::failuresInRowOrder_data() {
+    QTest::addColumn<QList<int>>("failAt");
+    QTest::addColumn<int>("sinkFailsAt");   // piece; 0: never
+    QTest::addColumn<std::string>("message");
+    QTest::newRow("a row of the caller's") << QList<int>{300} << 0 << std::string("rand 300");
+    QTest::newRow("a row of the helper's") << QList<int>{700} << 0 << std::string("rand 700");
+    QTest::newRow("the helper's first, the caller's later") << QList<int>{700, 1100} << 0 << std::string("rand 700");
+    QTest::newRow("the caller's first, the helper's later") << QList<int>{1100, 1600} << 0
+                                                            << std::string("rand 1100");
+    QTest::newRow("the sink") << QList<int>{} << 2 << std::string("sink full");
+}
+
+void CollectionsUploadTest::failuresInRowOrder() {
+    QFETCH(QList<int>, failAt);
+    QFETCH(int, sinkFailsAt);
+    QFETCH(std::string, message);
+    FailingSheet sheet;
+    std::string expected;
+    fillReport(sheet, 6000, "f.xlsx", expected);
+    sheet.failAt.insert(failAt.begin(), failAt.end());
+    std::string received;
+    int pieces = 0;
+    std::string thrown;
+    try {
+        report::writeUploadJson(sheet, "f.xlsx", settings, [&](std::string_view piece) {
+            if (++pieces == sinkFailsAt) throw std::runtime_error("sink full");
+            received += piece;
+        });
+    } catch (const std::exception& e) {
+        thrown = e.what();
+    }
+    QCOMPARE(thrown, message);
+    QCOMPARE(received, expected.substr(0, received.size()));
+    if (!failAt.isEmpty()) {
+        const std::string failing = "\"r" + std::to_string(failAt.front()) + "c0\"";
+        QVERIFY(received.find(failing) == std::string::npos);
+        QCOMPARE(errorOf([&] { report::uploadJson(sheet, "f.xlsx", settings); }), message);
+    }
+}
+
 void CollectionsUploadTest::badHeaderSendsNothing() {
     MemorySheet sheet;
     sheet.setRow(0, testing::courierHeader());
@@ -338,7 +445,7 @@ void CollectionsUploadTest::badHeaderSendsNothing() {
     QCOMPARE(errorOf([&] { report::collectionsUpload(sheet, "a.xlsx", settings); }),
              std::string(" Coloana I din fisier trebuie sa se numeasca \"Data\""));
     // Columns after the differing one are not looked at, nor any data row.
-    QCOMPARE(sheet.cellsRead, 9);
+    QCOMPARE(sheet.cellsRead.load(), 9);
 }
 
 void CollectionsUploadTest::fileName_data() {

@@ -70,6 +70,7 @@ private slots:
     void targets_data();
     void targets();
     void pool();
+    void cellStore();
 };
 
 void TestCellText::generalNumber_data() {
@@ -455,6 +456,32 @@ void TestCellText::pool() {
     QCOMPARE(pool.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
         QVERIFY2(pool.get(static_cast<uint32_t>(i)) == texts[i], qPrintable(QString::number(i)));
+}
+
+void TestCellText::cellStore() {
+    // Past the blocks taken from the heap, into blocks carved from large
+    // ones (several large blocks), and again after a clear.
+    using xlsx::detail::Cell;
+    using xlsx::detail::CellStore;
+    CellStore store;
+    const size_t count = (CellStore::kHeapBlocks + 9) * CellStore::kBlockSize + 7;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < count; ++i) {
+            Cell c{};
+            c.row = static_cast<uint32_t>(i / 11);
+            c.column = static_cast<uint16_t>(i % 11);
+            c.setNumber(static_cast<double>(i) + 0.5 + round);
+            store.push_back(c);
+        }
+        QCOMPARE(store.size(), count);
+        for (size_t i = 0; i < count; ++i)
+            if (store[i].number() != static_cast<double>(i) + 0.5 + round || store[i].column != i % 11)
+                QFAIL(qPrintable(QString::number(i)));
+        const size_t at = count - 3;
+        QCOMPARE(store.lowerBound(store[at].key()), at);
+        store.clear();
+        QCOMPARE(store.size(), size_t{0});
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCellText)

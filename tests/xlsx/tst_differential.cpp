@@ -1,8 +1,9 @@
-// The worksheet scanner against expat: every workbook of the corpus and of
-// the fixtures is loaded both ways and must give the same cells, texts, last
-// rows and columns, or the same message. The scanner must also really read
-// them: it hands a worksheet to expat only where the file steps outside what
-// it reads, and the tables say where.
+// The scanner against expat: every workbook of the corpus and of the
+// fixtures is loaded both ways (worksheets and shared texts) and must give
+// the same cells, texts, last rows and columns, or the same message. The
+// scanner must also really read them: it hands a worksheet or the shared
+// texts to expat only where the file steps outside what it reads, and the
+// tables say where.
 #include <QtTest>
 
 #include "xlsx_parts.h"
@@ -18,22 +19,31 @@ private slots:
     void sameCells();
     void scannerSubset_data();
     void scannerSubset();
+    void sharedStringsSubset_data();
+    void sharedStringsSubset();
 };
 
 void TestDifferential::sameCells_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("fallbacks");
+    QTest::addColumn<int>("sharedFallbacks");
     // Worksheets the scanner hands to expat, by file: CDATA; 8 MiB of white
     // space in one piece (tokens past 1 MiB go to expat); a part whose
     // checksum fails while the scanner waits for the rest of a token.
     const QMap<QString, int> expected = {{"calamine__inlineStr_cdata.xlsx", 1},
                                          {"zip_ratio_bomb.xlsx", 1},
                                          {"fuzz_load_checksum_after_junk.xlsx", 1}};
+    // Shared texts the scanner hands to expat, by file: a comment before the
+    // root; a DOCTYPE (entity bombs, which expat then refuses).
+    const QMap<QString, int> expectedShared = {{"calamine__nonstandard-xml-ns-prefix.xlsx", 1},
+                                               {"poi__54764.xlsx", 1},
+                                               {"poi__poc-xmlbomb-empty.xlsx", 1},
+                                               {"poi__poc-xmlbomb.xlsx", 1}};
     int files = 0;
     for (const char* dirName : {XLSX_CORPUS, XLSX_FIXTURES}) {
         const QDir dir(dirName);
         for (const QString& f : dir.entryList({"*.xlsx", "*.xlsm"}, QDir::Files, QDir::Name)) {
-            QTest::newRow(qPrintable(f)) << dir.filePath(f) << expected.value(f, 0);
+            QTest::newRow(qPrintable(f)) << dir.filePath(f) << expected.value(f, 0) << expectedShared.value(f, 0);
             ++files;
         }
     }
@@ -43,11 +53,12 @@ void TestDifferential::sameCells_data() {
 void TestDifferential::sameCells() {
     QFETCH(QString, path);
     QFETCH(int, fallbacks);
+    QFETCH(int, sharedFallbacks);
     const std::string bytes = readFile(path.toStdString());
     std::string scanned, reference;
-    int fellBack = 0;
+    int fellBack = 0, sharedFellBack = 0;
     try {
-        scanned = dump(*load(bytes, SheetReader::Scanner, {}, &fellBack));
+        scanned = dump(*load(bytes, SheetReader::Scanner, {}, &fellBack, &sharedFellBack));
     } catch (const xlsx::LoadError& e) {
         scanned = std::string("refused: ") + e.what();
     }
@@ -58,6 +69,7 @@ void TestDifferential::sameCells() {
     }
     QCOMPARE(q(scanned), q(reference));
     QCOMPARE(fellBack, fallbacks);
+    QCOMPARE(sharedFellBack, sharedFallbacks);
 }
 
 void TestDifferential::scannerSubset_data() {
@@ -114,6 +126,44 @@ void TestDifferential::scannerSubset() {
     const auto scanned = load(bytes, SheetReader::Scanner, {}, &fellBack);
     const auto reference = load(bytes, SheetReader::Expat);
     QCOMPARE(fellBack, fallbacks);
+    QCOMPARE(q(scanned->sheet(0).text(0, 0, romanian())), a1);
+    QCOMPARE(q(dump(*scanned)), q(dump(*reference)));
+}
+
+void TestDifferential::sharedStringsSubset_data() {
+    // The items of a shared-strings part, whether the scanner reads the part
+    // itself (0) or hands it to expat (1), and the text of the first item,
+    // which A1 shows, either way.
+    QTest::addColumn<QByteArray>("items");
+    QTest::addColumn<int>("fallbacks");
+    QTest::addColumn<QString>("a1");
+    QTest::newRow("plain") << QByteArray("<si><t>AWB</t></si><si><t>Cluj</t></si>") << 0 << "AWB";
+    QTest::newRow("kept spaces") << QByteArray("<si><t xml:space=\"preserve\"> a  b </t></si>") << 0 << " a  b ";
+    QTest::newRow("rich text runs") << QByteArray("<si><r><rPr><b/></rPr><t>Ion</t></r><r><t xml:space=\"preserve\"> Pop</t></r></si>")
+                                    << 0 << "Ion Pop";
+    QTest::newRow("phonetic runs left out") << QByteArray("<si><t>a</t><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>") << 0 << "a";
+    QTest::newRow("escaped characters") << QByteArray("<si><t>a_x000D__x000A_b</t></si>") << 0 << "a\r\nb";
+    QTest::newRow("references and UTF-8") << QByteArray("<si><t>&lt;&amp;&gt;&#x103;\xC8\x99</t></si>") << 0 << "<&>\u0103\u0219";
+    QTest::newRow("line breaks") << QByteArray("<si><t>a\r\nb</t></si>") << 0 << "a\nb";
+    QTest::newRow("foreign elements") << QByteArray("<si xmlns:e=\"urn:e\"><e:t>no</e:t><t>yes</t></si>") << 0 << "yes";
+    QTest::newRow("an empty item") << QByteArray("<si/><si><t>b</t></si>") << 0 << "";
+    QTest::newRow("CDATA") << QByteArray("<si><t><![CDATA[<c>]]></t></si>") << 1 << "<c>";
+    QTest::newRow("comment") << QByteArray("<!-- note --><si><t>x</t></si>") << 1 << "x";
+}
+
+void TestDifferential::sharedStringsSubset() {
+    QFETCH(QByteArray, items);
+    QFETCH(int, fallbacks);
+    QFETCH(QString, a1);
+    xlsxtest::Book book = xlsxtest::bookOf(xlsxtest::sheetXml(
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"));
+    book.sharedStrings = xlsxtest::sharedStringsXml(items.toStdString() + "<si><t>last</t></si>");
+    const std::string bytes = xlsxtest::makeXlsx(book);
+    int fellBack = 0, sharedFellBack = 0;
+    const auto scanned = load(bytes, SheetReader::Scanner, {}, &fellBack, &sharedFellBack);
+    const auto reference = load(bytes, SheetReader::Expat);
+    QCOMPARE(fellBack, 0);
+    QCOMPARE(sharedFellBack, fallbacks);
     QCOMPARE(q(scanned->sheet(0).text(0, 0, romanian())), a1);
     QCOMPARE(q(dump(*scanned)), q(dump(*reference)));
 }

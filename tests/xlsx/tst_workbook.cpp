@@ -514,29 +514,34 @@ void TestWorkbook::producedByOpenpyxl() {
 }
 
 void TestWorkbook::readersAgreeAcrossPieces() {
-    // A sheet of some megabytes, so that the part reaches the scanner in many
-    // pieces cut at every kind of place: inside tags, texts, references and
-    // multi-byte characters.
-    std::string rows;
+    // A sheet and shared texts of some megabytes, so that both parts reach
+    // the scanner in many pieces cut at every kind of place: inside tags,
+    // texts, references and multi-byte characters.
+    std::string rows, items;
     for (int r = 1; r <= 20000; ++r) {
         const std::string n = std::to_string(r);
         rows += "<row r=\"" + n + "\" spans=\"1:6\">";
         rows += "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>AWB" + n + " \u0219\u021b &amp; &#x103;</t></is></c>";
         rows += "<c r=\"B" + n + "\" s=\"1\"><v>" + std::to_string(45000 + r) + "." + std::to_string(r % 97) + "</v></c>";
-        rows += "<c r=\"C" + n + "\" t=\"s\"><v>" + std::to_string(r % 3) + "</v></c>";
+        rows += "<c r=\"C" + n + "\" t=\"s\"><v>" + std::to_string(r - 1) + "</v></c>";
+        items += r % 3 == 0 ? "<si><r><t>rich " + n + "</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> \u021b&lt;</t></r></si>"
+                            : "<si><t>text " + n + " \u0219 &amp;&#x103;_x000A_</t></si>";
         rows += "<c r=\"D" + n + "\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">a\r\n</t></r><r><t>b_x000D_</t></r></is></c>";
         rows += "<c r=\"E" + n + "\"><f>D" + n + "*2</f><v>" + std::to_string(r * 1.25) + "</v></c>";
         rows += "<c r=\"F" + n + "\" t=\"b\"><v>" + std::to_string(r % 2) + "</v></c></row>";
     }
-    const std::string bytes = oneSheet(rows, "<si><t>zero</t></si><si><t>unu</t></si><si/>");
-    int fallbacks = 0;
-    auto scanned = load(bytes, SheetReader::Scanner, {}, &fallbacks);
+    const std::string bytes = oneSheet(rows, items);
+    int fallbacks = 0, sharedFallbacks = 0;
+    auto scanned = load(bytes, SheetReader::Scanner, {}, &fallbacks, &sharedFallbacks);
     auto reference = load(bytes, SheetReader::Expat);
     QCOMPARE(fallbacks, 0);
+    QCOMPARE(sharedFallbacks, 0);
     QCOMPARE(scanned->sheet(0).cellCount(), size_t{120000});
     QCOMPARE(q(dump(*scanned)), q(dump(*reference)));
     QCOMPARE(q(scanned->sheet(0).text(19999, 0, romanian())), QString("AWB20000 \u0219\u021b & \u0103"));
     QCOMPARE(q(scanned->sheet(0).text(19999, 3, romanian())), QString("a\nb\r"));
+    QCOMPARE(q(scanned->sheet(0).text(19997, 2, romanian())), QString("rich 19998 \u021b<"));
+    QCOMPARE(q(scanned->sheet(0).text(19999, 2, romanian())), QString("text 20000 \u0219 &\u0103\n"));
 }
 
 QTEST_APPLESS_MAIN(TestWorkbook)

@@ -31,10 +31,12 @@ inline std::string readFile(const std::string& path) {
 inline std::string fixture(const char* name) { return std::string(XLSX_FIXTURES) + "/" + name; }
 
 inline std::unique_ptr<xlsx::Workbook> load(const std::string& bytes, xlsx::detail::SheetReader reader,
-                                            const xlsx::Limits& limits = {}, int* fallbacks = nullptr) {
+                                            const xlsx::Limits& limits = {}, int* fallbacks = nullptr,
+                                            int* sharedStringsFallbacks = nullptr) {
     xlsx::detail::LoadOptions o;
     o.sheetReader = reader;
     o.fallbacks = fallbacks;
+    o.sharedStringsFallbacks = sharedStringsFallbacks;
     return xlsx::detail::loadMemory(bytes, limits, o);
 }
 

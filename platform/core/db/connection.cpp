@@ -169,6 +169,7 @@ void Connection::connect() {
 }
 
 void Connection::disconnect() {
+    if (awaiting_) throw Error(kBusyConnectionMessage);
     conn_.reset();
     sessionEnding_ = false;
 }
@@ -188,6 +189,7 @@ bool Connection::alive() {
 }
 
 void Connection::acquire() {
+    if (awaiting_) throw Error(kBusyConnectionMessage);
     // A dead connection is made again once, before the statement runs; a
     // statement that fails on the server or on the wire is never re-run.
     if (conn_ && !alive()) disconnect();

@@ -121,6 +121,12 @@ inline constexpr const char* kStatementStoppedMessage =
     "Baza de date a oprit comanda: a durat mai mult de 5 minute sau a fost oprita de administrator. "
     "Incercati din nou; un raport foarte mare se poate imparti in mai multe fisiere.";
 
+// What a statement, or closing the connection, throws while another
+// statement on the same connection awaits its result (a programming fault:
+// the caller's work beside a running statement must leave the connection
+// alone).
+inline constexpr const char* kBusyConnectionMessage = "Connection is busy: a statement awaits its result";
+
 class Connection {
 public:
     explicit Connection(std::string name);
@@ -174,6 +180,12 @@ public:
     long connectCount() const { return connectCount_; }
     // How many Uses hold the connection now.
     int useCount() const { return uses_; }
+    // Whether a statement started by StoredFunction::execute(whileRunning)
+    // is on the server and its result not yet in. Meanwhile no other
+    // statement may begin on the connection and it may not be closed: Use
+    // and disconnect() (and the setters that close it) throw
+    // kBusyConnectionMessage.
+    bool awaitingResult() const { return awaiting_; }
 
     // Holds the server for as long as it lives: connects if needed, and in
     // disconnected mode the connection is released when the last Use ends.
@@ -195,6 +207,7 @@ public:
 
 private:
     friend class Use;
+    friend class StoredFunction;
     void release();
     void acquire();
     bool alive();
@@ -209,6 +222,7 @@ private:
     int connectTimeout_ = 15;
     int lockTimeoutMs_ = 10000;
     bool disconnected_ = false;
+    bool awaiting_ = false;
     int uses_ = 0;
     long connectCount_ = 0;
     // Set by the notice receiver when the server announced, while the
@@ -404,6 +418,15 @@ public:
     // its first execution in that server session and executed by name
     // afterwards; a connection made again starts over.
     void execute();
+    // The same, with whileRunning called once the statement has gone to the
+    // server and before its result is awaited, so that the caller's own work
+    // (a window handling its messages) overlaps the server's instead of
+    // following it. Meanwhile the connection is busy (awaitingResult()):
+    // whileRunning must run no statement on it. Whatever happens, the result
+    // is awaited before execute returns or throws, so the connection is left
+    // ready; an exception from whileRunning goes on after that, in place of
+    // the statement's own outcome.
+    void execute(const std::function<void()>& whileRunning);
     // Preparations made on the server (tests and benchmarks).
     long prepareCount() const { return prepareCount_; }
     void closeResult();
@@ -427,6 +450,7 @@ private:
     Params params_;
     struct Result;
     std::unique_ptr<Result> result_;
+    class Awaiting;
     // The prepared statement: its name, the server session it lives in (the
     // connection's connectCount, 0 for none) and the parameter types it was
     // prepared with.

@@ -23,6 +23,35 @@ std::string nextPreparedName() {
 
 }  // namespace
 
+// A statement on its way: the connection is marked busy for as long as this
+// lives, and every result libpq has for the statement is collected before it
+// ends, on every path, so that the connection is ready for the next one.
+class StoredFunction::Awaiting {
+public:
+    Awaiting(Connection& c, PGconn* pg) : c_(c), pg_(pg) { c_.awaiting_ = true; }
+    ~Awaiting() {
+        while (PGresult* r = PQgetResult(pg_)) PQclear(r);
+        c_.awaiting_ = false;
+    }
+    Awaiting(const Awaiting&) = delete;
+    Awaiting& operator=(const Awaiting&) = delete;
+
+    // The statement's result as PQexec gives it: the last one, except that a
+    // failure is kept over whatever follows it. Null when libpq has none.
+    detail::ResultPtr result() {
+        detail::ResultPtr kept;
+        while (PGresult* r = PQgetResult(pg_)) {
+            detail::ResultPtr next(r);
+            if (!kept || PQresultStatus(kept.get()) != PGRES_FATAL_ERROR) kept = std::move(next);
+        }
+        return kept;
+    }
+
+private:
+    Connection& c_;
+    PGconn* pg_;
+};
+
 StoredFunction::StoredFunction(std::string name, Connection& connection, std::string sql)
     : name_(std::move(name)),
       connection_(connection),
@@ -34,15 +63,26 @@ StoredFunction::StoredFunction(std::string name, Connection& connection, std::st
 StoredFunction::~StoredFunction() = default;
 
 void StoredFunction::execute() {
+    execute(nullptr);
+}
+
+void StoredFunction::execute(const std::function<void()>& whileRunning) {
     closeResult();
     Connection::Use use(connection_);
     PGconn* pg = use.native();
     const detail::BoundParams bound(params_);
-    detail::ResultPtr res(prepared(pg, bound.types)
-                              ? PQexecPrepared(pg, preparedName_.c_str(), bound.count(), bound.values.data(),
+    const int sent = prepared(pg, bound.types)
+                         ? PQsendQueryPrepared(pg, preparedName_.c_str(), bound.count(), bound.values.data(),
                                                nullptr, nullptr, 0)
-                              : PQexecParams(pg, translated_.sql.c_str(), bound.count(), bound.types.data(),
-                                             bound.values.data(), nullptr, nullptr, 0));
+                         : PQsendQueryParams(pg, translated_.sql.c_str(), bound.count(), bound.types.data(),
+                                             bound.values.data(), nullptr, nullptr, 0);
+    if (sent == 0) throw Error(detail::connectionMessage(pg));
+    detail::ResultPtr res;
+    {
+        Awaiting awaiting(connection_, pg);
+        if (whileRunning) whileRunning();
+        res = awaiting.result();
+    }
     if (!res) throw Error(detail::connectionMessage(pg));
     const ExecStatusType status = PQresultStatus(res.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) detail::throwResultError(res.get(), pg);

@@ -1,6 +1,7 @@
 // What the program needs from the operating system: its own executable path,
 // the application title derived from it, the user's roaming application-data
-// folder and Unicode lower-casing. Plain C++; text is UTF-8.
+// folder, Unicode lower-casing and memory in large pages. Plain C++; text is
+// UTF-8.
 //
 // os.cpp holds the rules that are the same everywhere; os_posix.cpp (here) or
 // os_windows.cpp (a Windows build) supplies the platform half declared below
@@ -44,6 +45,45 @@ const std::optional<std::string>& roamingAppDataOverride();
 // The system's Unicode lower case of one character (a character without a
 // lower case is returned as it is).
 char32_t toLower(char32_t c);
+
+// The size of the large pages LargeBlock asks for, and its granule.
+inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
+// Memory for a large buffer that is filled once and kept (a loaded sheet's
+// cells and texts): the size asked for rounded up to whole kLargePageBytes,
+// aligned to them and, where the system offers it, backed by large pages
+// (Linux: transparent huge pages, asked for with madvise), so that filling it
+// takes one page fault per 2 MiB instead of one per 4 KiB page. Elsewhere,
+// ordinary memory. Its content is unspecified. Throws std::bad_alloc.
+class LargeBlock {
+public:
+    explicit LargeBlock(std::size_t bytes);
+    ~LargeBlock() { release(); }
+    LargeBlock(LargeBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    LargeBlock& operator=(LargeBlock&& other) noexcept {
+        if (this != &other) {
+            release();
+            data_ = other.data_;
+            size_ = other.size_;
+            other.data_ = nullptr;
+            other.size_ = 0;
+        }
+        return *this;
+    }
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    void release() noexcept;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // ---------------------------------------------------------------------------
 // Rules

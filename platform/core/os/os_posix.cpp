@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cwctype>
 #include <locale.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
+#include <new>
 
 namespace os {
 
@@ -59,6 +62,30 @@ char32_t toLower(char32_t c) {
     const locale_t loc = unicodeLocale();
     if (loc == static_cast<locale_t>(nullptr)) return c;
     return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), loc));
+}
+
+LargeBlock::LargeBlock(std::size_t bytes) {
+    const std::size_t size = ((bytes == 0 ? 1 : bytes) + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    // Mapped with a large page to spare, then cut to the aligned part.
+    const std::size_t mapped = size + kLargePageBytes;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    const auto base = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (base + kLargePageBytes - 1) & ~std::uintptr_t{kLargePageBytes - 1};
+    const std::size_t head = aligned - base;
+    if (head > 0) ::munmap(p, head);
+    if (mapped - head > size) ::munmap(reinterpret_cast<void*>(aligned + size), mapped - head - size);
+    data_ = reinterpret_cast<char*>(aligned);
+    size_ = size;
+#ifdef MADV_HUGEPAGE
+    ::madvise(data_, size_, MADV_HUGEPAGE);  // a wish: without it, ordinary pages
+#endif
+}
+
+void LargeBlock::release() noexcept {
+    if (data_ != nullptr) ::munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
 }
 
 }  // namespace os

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <array>
+#include <new>
 #include <cwchar>
 
 namespace os {
@@ -55,6 +56,18 @@ char32_t toLower(char32_t c) {
     ::CharLowerW(units.data());
     if (units[1] == 0) return units[0];
     return 0x10000 + ((static_cast<char32_t>(units[0]) - 0xD800) << 10) + (static_cast<char32_t>(units[1]) - 0xDC00);
+}
+
+// Ordinary memory: large pages on Windows need a privilege users lack.
+LargeBlock::LargeBlock(std::size_t bytes) {
+    size_ = ((bytes == 0 ? 1 : bytes) + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    data_ = static_cast<char*>(::operator new(size_, std::align_val_t{kLargePageBytes}));
+}
+
+void LargeBlock::release() noexcept {
+    if (data_ != nullptr) ::operator delete(data_, std::align_val_t{kLargePageBytes});
+    data_ = nullptr;
+    size_ = 0;
 }
 
 }  // namespace os

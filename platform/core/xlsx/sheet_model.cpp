@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "xlsx/internal/messages.h"
 #include "xlsx/workbook.h"
@@ -13,13 +14,13 @@ uint32_t StringPool::add(std::string_view text) {
     if (count_ >= std::numeric_limits<uint32_t>::max()) throw LoadError(msg::outOfMemory());
     if (used_ + text.size() > blockEnd_) {
         // A new block, of whole slices, large enough for the text.
-        const size_t slices = std::max<size_t>(1, (text.size() + kBlockBytes - 1) / kBlockBytes);
+        size_t slices = std::max<size_t>(1, (text.size() + kBlockBytes - 1) / kBlockBytes);
         const uint64_t start = blockEnd_;
+        char* const block = newBlock(slices);
         if (start + slices * kBlockBytes > std::numeric_limits<uint32_t>::max())
             throw LoadError(msg::outOfMemory());
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(slices * kBlockBytes));
-        for (size_t k = 0; k < slices; ++k) slices_.push_back({blocks_.back().get(), start});
-        free_ = blocks_.back().get();
+        for (size_t k = 0; k < slices; ++k) slices_.push_back({block, start});
+        free_ = block;
         used_ = start;
         blockEnd_ = start + slices * kBlockBytes;
     }
@@ -30,6 +31,36 @@ uint32_t StringPool::add(std::string_view text) {
         ends_.push_back(std::make_unique_for_overwrite<uint32_t[]>(size_t{1} << kEndsBits));
     ends_.back()[count_ & ((size_t{1} << kEndsBits) - 1)] = static_cast<uint32_t>(used_);
     return static_cast<uint32_t>(count_++);
+}
+
+// A block of at least `slices` slices; slices becomes what it holds (a large
+// block holds whole large pages).
+char* StringPool::newBlock(size_t& slices) {
+    constexpr size_t kHeapBlocks = 1;
+    if (blocks_.size() < kHeapBlocks) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(slices * kBlockBytes));
+        return blocks_.back().get();
+    }
+    large_.emplace_back(slices * kBlockBytes);
+    slices = large_.back().size() / kBlockBytes;
+    return large_.back().data();
+}
+
+void CellStore::addBlock() {
+    if (heap_.size() < kHeapBlocks) {
+        heap_.push_back(std::make_unique_for_overwrite<Cell[]>(kBlockSize));
+        blocks_.push_back(heap_.back().get());
+        return;
+    }
+    constexpr size_t kBlockBytes = kBlockSize * sizeof(Cell);
+    if (large_.empty() || (largeUsed_ + 1) * kBlockBytes > large_.back().size()) {
+        large_.emplace_back(os::kLargePageBytes);
+        largeUsed_ = 0;
+    }
+    Cell* const block = reinterpret_cast<Cell*>(large_.back().data() + largeUsed_ * kBlockBytes);
+    std::uninitialized_default_construct_n(block, kBlockSize);  // plain cells: nothing is written
+    ++largeUsed_;
+    blocks_.push_back(block);
 }
 
 size_t CellStore::lowerBound(uint64_t key) const {

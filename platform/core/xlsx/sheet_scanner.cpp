@@ -1,21 +1,25 @@
-// The worksheet scanner: a small, strict XML reader for the cell stream.
+// The worksheet scanner: a small, strict XML reader for the cell stream, and
+// for the shared texts, which spreadsheet programs write the same way.
 //
 // Spreadsheet programs write worksheets as one long run of tags with short
 // attribute values and short texts, in UTF-8, without DTD, comments, CDATA or
 // processing instructions. The scanner reads exactly that and hands the same
-// events to the SheetBuilder that expat would. Everything outside that
+// events to the SheetBuilder (or SharedStringsBuilder) that expat would. Everything outside that
 // subset makes it give up (ScannerFallback) so that expat reads the part
 // instead: expat has the last word on what is well-formed.
 //
 // The part arrives in pieces. The scanner only ever acts on whole tokens (a
 // tag, or a text up to the next "<"): a token cut by the end of a piece is
 // left for the next round, when the rest has arrived.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "xlsx/internal/package.h"
+#include "xlsx/internal/shared_strings.h"
 #include "xlsx/internal/sheet_parsers.h"
 #include "text/utf8.h"
 #include "xlsx/internal/xml_reader.h"
@@ -138,9 +142,14 @@ struct RawAttribute {
     uint32_t valueLength;
 };
 
+// Sink receives the events: start(Elem, attributes), end(), text(); its
+// static element(local) names the element a SpreadsheetML local name stands
+// for in the part; with kCells, the scanner takes a common worksheet cell in
+// one piece (inRow(), simpleCell()).
+template <class Sink>
 class Scanner {
 public:
-    Scanner(SheetBuilder& builder, size_t maxDepth) : builder_(builder), maxDepth_(maxDepth) {}
+    Scanner(Sink& builder, size_t maxDepth) : builder_(builder), maxDepth_(maxDepth) {}
 
     // Consumes the whole tokens of [data, data + size); returns how many bytes
     // it took. With `final`, the data is the rest of the part.
@@ -156,6 +165,7 @@ private:
         uint32_t colon = 0;  // position of ':' in the name, or 0
     };
 
+    bool cellInOnePiece(const char*& p, const char* end);
     bool simpleCell(const char*& p, const char* end);
     Step startTag(const char*& p, const char* end);
     Step readQualifiedName(const char*& q, const char* end, TagName& out, const char* what);
@@ -175,7 +185,7 @@ private:
     const Binding* lookup(std::string_view prefix) const;
     bool isMainUri(std::string_view uri) const { return ns::isMain(uri); }
 
-    SheetBuilder& builder_;
+    Sink& builder_;
     size_t maxDepth_;
     State state_ = State::Start;
     std::vector<OpenElement> open_;
@@ -188,13 +198,15 @@ private:
     std::string textScratch_;
 };
 
-const Binding* Scanner::lookup(std::string_view prefix) const {
+template <class Sink>
+const Binding* Scanner<Sink>::lookup(std::string_view prefix) const {
     for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
         if (it->prefix == prefix) return &*it;
     return nullptr;
 }
 
-size_t Scanner::scan(const char* data, size_t size, bool final) {
+template <class Sink>
+size_t Scanner<Sink>::scan(const char* data, size_t size, bool final) {
     const char* p = data;
     const char* const end = data + size;
     if (state_ == State::Start) {
@@ -221,8 +233,7 @@ size_t Scanner::scan(const char* data, size_t size, bool final) {
                 step = endTag(p, end);
             } else if (p[1] == '?' || p[1] == '!') {
                 giveUp("comment, CDATA, DOCTYPE or processing instruction");
-            } else if (p[1] == 'c' && defaultMain_ && open_.size() < maxDepth_ && builder_.inRow() &&
-                       simpleCell(p, end)) {
+            } else if (cellInOnePiece(p, end)) {
                 step = Step::Done;
             } else {
                 step = startTag(p, end);
@@ -239,7 +250,8 @@ size_t Scanner::scan(const char* data, size_t size, bool final) {
     return size;
 }
 
-Scanner::Step Scanner::declaration(const char*& p, const char* end) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::declaration(const char*& p, const char* end) {
     // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> : the usual
     // forms only; anything else is expat's to judge.
     const char* close = nullptr;
@@ -289,11 +301,21 @@ Scanner::Step Scanner::declaration(const char*& p, const char* end) {
     return Step::Done;
 }
 
+template <class Sink>
+bool Scanner<Sink>::cellInOnePiece(const char*& p, const char* end) {
+    if constexpr (Sink::kCells) {
+        return p[1] == 'c' && defaultMain_ && open_.size() < maxDepth_ && builder_.inRow() && simpleCell(p, end);
+    } else {
+        return false;
+    }
+}
+
 // The common cell in one piece: <c r=".." s=".." t="..">, then nothing,
 // <v>text</v> or <is><t>text</t></is>, then </c>; or <c .../>. Plain ASCII
 // values and texts only (nothing to decode), single spaces, double quotes.
 // Anything else, or the end of the data, and the cell goes the general way.
-bool Scanner::simpleCell(const char*& p, const char* end) {
+template <class Sink>
+bool Scanner<Sink>::simpleCell(const char*& p, const char* end) {
     const char* q = p + 2;
     std::string_view values[3];
     bool present[3] = {false, false, false};
@@ -352,7 +374,8 @@ bool Scanner::simpleCell(const char*& p, const char* end) {
 // A start tag in four steps: its name, its attributes (all of them must have
 // arrived, or nothing is done), the namespaces it declares, then the element
 // and its plain attributes handed to the builder.
-Scanner::Step Scanner::startTag(const char*& p, const char* end) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::startTag(const char*& p, const char* end) {
     const char* q = p + 1;
     TagName tag;
     if (readTagName(q, end, tag) == Step::NeedMore) return Step::NeedMore;
@@ -382,7 +405,8 @@ Scanner::Step Scanner::startTag(const char*& p, const char* end) {
 }
 
 // A qualified name at q: at most one colon, with a name start after it.
-Scanner::Step Scanner::readQualifiedName(const char*& q, const char* end, TagName& out,
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readQualifiedName(const char*& q, const char* end, TagName& out,
                                          const char* what) {
     if (q == end) return Step::NeedMore;
     if ((cls(*q) & kNameStart) == 0) giveUp(what);
@@ -402,13 +426,15 @@ Scanner::Step Scanner::readQualifiedName(const char*& q, const char* end, TagNam
     return Step::Done;
 }
 
-Scanner::Step Scanner::readTagName(const char*& q, const char* end, TagName& tag) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readTagName(const char*& q, const char* end, TagName& tag) {
     return readQualifiedName(q, end, tag, "name");
 }
 
 // The attributes up to the end of the tag into raw_ (values needing no
 // decoding point into the data, the others into scratch_).
-Scanner::Step Scanner::readAttributes(const char*& q, const char* end, bool& empty) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readAttributes(const char*& q, const char* end, bool& empty) {
     raw_.clear();
     scratch_.clear();
     for (;;) {
@@ -438,7 +464,8 @@ Scanner::Step Scanner::readAttributes(const char*& q, const char* end, bool& emp
 }
 
 // name = "value" at q, and what must follow it.
-Scanner::Step Scanner::readAttribute(const char*& q, const char* end, RawAttribute& a) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::readAttribute(const char*& q, const char* end, RawAttribute& a) {
     TagName name;
     if (readQualifiedName(q, end, name, "attribute name") == Step::NeedMore) return Step::NeedMore;
     a.name = name.name;
@@ -477,7 +504,8 @@ Scanner::Step Scanner::readAttribute(const char*& q, const char* end, RawAttribu
 
 // The value [v, close) into scratch_, references replaced and white space
 // normalised as XML does.
-void Scanner::decodeAttributeValue(const char* v, const char* close, char quote) {
+template <class Sink>
+void Scanner<Sink>::decodeAttributeValue(const char* v, const char* close, char quote) {
     for (const char* r = v; r < close;) {
         const char c = *r;
         if ((cls(c) & kAttrPlain) != 0 || c == (quote == '"' ? '\'' : '"')) {
@@ -501,7 +529,8 @@ void Scanner::decodeAttributeValue(const char* v, const char* close, char quote)
     }
 }
 
-void Scanner::checkDuplicateAttributes() const {
+template <class Sink>
+void Scanner<Sink>::checkDuplicateAttributes() const {
     for (size_t i = 0; i < raw_.size(); ++i)
         for (size_t k = i + 1; k < raw_.size(); ++k)
             if (raw_[i].nameLength == raw_[k].nameLength &&
@@ -509,14 +538,16 @@ void Scanner::checkDuplicateAttributes() const {
                 giveUp("duplicate attribute");
 }
 
-std::string_view Scanner::valueOf(const RawAttribute& a) const {
+template <class Sink>
+std::string_view Scanner<Sink>::valueOf(const RawAttribute& a) const {
     return a.decoded ? std::string_view(scratch_).substr(a.valueOffset, a.valueLength)
                      : std::string_view(a.value, a.valueLength);
 }
 
 // xmlns and xmlns:prefix attributes: the default namespace and the bindings
 // in force from this element on.
-void Scanner::declareNamespaces() {
+template <class Sink>
+void Scanner<Sink>::declareNamespaces() {
     for (const RawAttribute& a : raw_) {
         const std::string_view n(a.name, a.nameLength);
         if (n == "xmlns") {
@@ -538,20 +569,22 @@ void Scanner::declareNamespaces() {
 }
 
 // The element the builder knows the tag as (Other outside SpreadsheetML).
-Elem Scanner::elementOf(const TagName& tag) const {
+template <class Sink>
+Elem Scanner<Sink>::elementOf(const TagName& tag) const {
     if (tag.colon == 0)
-        return defaultMain_ ? elementFromLocalName(std::string_view(tag.name, tag.length)) : Elem::Other;
+        return defaultMain_ ? Sink::element(std::string_view(tag.name, tag.length)) : Elem::Other;
     const std::string_view prefix(tag.name, tag.colon);
     if (prefix == "xmlns") giveUp("element in xmlns");
     const Binding* b = prefix == "xml" ? nullptr : lookup(prefix);
     if (b == nullptr) giveUp("undeclared prefix");
     if (!isMainUri(b->uri)) return Elem::Other;
-    return elementFromLocalName(std::string_view(tag.name + tag.colon + 1, tag.length - tag.colon - 1));
+    return Sink::element(std::string_view(tag.name + tag.colon + 1, tag.length - tag.colon - 1));
 }
 
 // The attributes without a prefix into attrs_; prefixed ones are checked
 // (declared, and not one attribute twice under two prefixes) and dropped.
-void Scanner::collectAttributes() {
+template <class Sink>
+void Scanner<Sink>::collectAttributes() {
     attrs_.clear();
     for (size_t i = 0; i < raw_.size(); ++i) {
         const RawAttribute& a = raw_[i];
@@ -567,7 +600,8 @@ void Scanner::collectAttributes() {
     }
 }
 
-void Scanner::checkPrefixedTwice(size_t i) const {
+template <class Sink>
+void Scanner<Sink>::checkPrefixedTwice(size_t i) const {
     const RawAttribute& a = raw_[i];
     const std::string_view n(a.name, a.nameLength);
     const std::string_view prefix = n.substr(0, a.colon);
@@ -587,7 +621,8 @@ void Scanner::checkPrefixedTwice(size_t i) const {
     }
 }
 
-Scanner::Step Scanner::endTag(const char*& p, const char* end) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::endTag(const char*& p, const char* end) {
     if (open_.empty()) giveUp("end tag without start");
     const OpenElement& top = open_.back();
     const char* q = p + 2;
@@ -610,7 +645,8 @@ Scanner::Step Scanner::endTag(const char*& p, const char* end) {
     return Step::Done;
 }
 
-Scanner::Step Scanner::text(const char*& p, const char* end, bool final) {
+template <class Sink>
+typename Scanner<Sink>::Step Scanner<Sink>::text(const char*& p, const char* end, bool final) {
     const char* q = p;
     while (q < end && (cls(*q) & kTextPlain) != 0) ++q;
     const char* lt = q < end && *q == '<' ? q
@@ -662,39 +698,59 @@ Scanner::Step Scanner::text(const char*& p, const char* end, bool final) {
     return Step::Done;
 }
 
-// Feeds the part to the scanner piece by piece. `scanning` tells whether a
-// failure came from the scanner (or the builder) rather than the package.
-void readPieces(Package& package, std::string_view part, Scanner& scanner, std::vector<char>& buffer,
+// How much of a new piece is joined at first to the unfinished token of the
+// piece before: more than any usual tag or cell takes.
+constexpr size_t kJoinBytes = 4096;
+
+// Feeds the part to the scanner piece by piece, scanning each piece where it
+// lies. Only a token cut by the end of a piece is copied: its start is kept,
+// and joined with as much of the next piece as it takes to finish it.
+// `scanning` tells whether a failure came from the scanner (or the builder)
+// rather than the package.
+template <class Sink>
+void readPieces(Package& package, std::string_view part, Scanner<Sink>& scanner, std::vector<char>& buffer,
                 size_t& held, bool& scanning) {
     package.read(part, [&](const char* data, size_t size) {
         scanning = true;
-        if (held == 0) {
-            // Scan straight from libzip's piece; keep what is left over.
-            const size_t used = scanner.scan(data, size, false);
-            held = size - used;
-            if (buffer.size() < held) buffer.resize(held);
-            if (held > 0) std::memcpy(buffer.data(), data + used, held);
-            scanning = false;
-            return;
+        size_t at = 0;  // where the scanning of the piece itself begins
+        // A long unfinished token takes whole pieces: joining little by
+        // little would read it again and again.
+        size_t take = held > kJoinBytes ? size : std::min(size, kJoinBytes);
+        while (held > 0) {
+            buffer.resize(held + take);
+            std::memcpy(buffer.data() + held, data, take);
+            const size_t used = scanner.scan(buffer.data(), held + take, false);
+            if (used >= held) {  // the kept token finished inside the piece
+                at = used - held;
+                held = 0;
+            } else if (used > 0) {  // tokens before it only: keep the rest
+                std::memmove(buffer.data(), buffer.data() + used, held - used);
+                held -= used;
+            } else if (take < size) {
+                take = std::min(size, 2 * take);
+            } else {  // the whole piece, and the token goes on
+                held += size;
+                // A token is read again from its start each time more
+                // arrives: one that keeps growing (no real tag or cell text
+                // comes near this) is left to expat, which reads it in one
+                // pass.
+                if (held > kMaxTokenBytes) giveUp("long token");
+                scanning = false;
+                return;
+            }
         }
-        if (buffer.size() < held + size) buffer.resize(held + size);
-        std::memcpy(buffer.data() + held, data, size);
-        const size_t total = held + size;
-        const size_t used = scanner.scan(buffer.data(), total, false);
-        std::memmove(buffer.data(), buffer.data() + used, total - used);
-        held = total - used;
-        // A token is read again from its start each time more arrives: one
-        // that keeps growing (no real tag or cell text comes near this) is
-        // left to expat, which reads it in one pass.
-        if (held > kMaxTokenBytes) giveUp("long token");
+        const size_t used = scanner.scan(data + at, size - at, false);
+        held = size - at - used;
+        if (buffer.size() < held) buffer.resize(held);
+        if (held > 0) std::memcpy(buffer.data(), data + at + used, held);
         scanning = false;
     });
 }
 
-}  // namespace
-
-void readSheetWithScanner(Package& package, std::string_view part, SheetBuilder& builder) {
-    Scanner scanner(builder, package.limits().maxDepth);
+// Reads the part through the scanner, piece by piece as it is inflated.
+template <class Sink>
+void scanPart(Package& package, std::string_view part, Sink& sink) {
+    Scanner<Sink> scanner(sink, package.limits().maxDepth);
     std::vector<char> buffer;
     size_t held = 0;  // bytes of an unfinished token kept from the last piece
     bool scanning = false;
@@ -708,7 +764,47 @@ void readSheetWithScanner(Package& package, std::string_view part, SheetBuilder&
         throw;
     }
     scanner.scan(buffer.data(), held, true);
+}
+
+// A worksheet's events, a common cell taken in one piece.
+struct SheetEvents {
+    static constexpr bool kCells = true;
+    static Elem element(std::string_view local) { return elementFromLocalName(local); }
+    void start(Elem element, std::span<const Attr> attrs) { builder.start(element, attrs); }
+    void end() { builder.end(); }
+    void text(std::string_view text) { builder.text(text); }
+    bool inRow() const { return builder.inRow(); }
+    void simpleCell(const std::string_view* r, const std::string_view* s, const std::string_view* t,
+                    const std::string_view* value, const std::string_view* inlineText) {
+        builder.simpleCell(r, s, t, value, inlineText);
+    }
+    SheetBuilder& builder;
+};
+
+// The shared texts' events: the builder looks at elements, not attributes.
+struct SharedStringsEvents {
+    static constexpr bool kCells = false;
+    static Elem element(std::string_view local) { return SharedStringsBuilder::element(local); }
+    void start(Elem element, std::span<const Attr>) { builder.start(element); }
+    void end() { builder.end(); }
+    void text(std::string_view text) { builder.text(text); }
+    SharedStringsBuilder& builder;
+};
+
+}  // namespace
+
+void readSheetWithScanner(Package& package, std::string_view part, SheetBuilder& builder) {
+    SheetEvents events{builder};
+    scanPart(package, part, events);
     builder.finish();
+}
+
+void readSharedStringsWithScanner(Package& package, std::string_view part, StringPool& pool,
+                                  const Limits& limits) {
+    SharedStringsBuilder builder(pool, limits);
+    SharedStringsEvents events{builder};
+    scanPart(package, part, events);
+    pool.shrink();
 }
 
 }  // namespace xlsx::detail

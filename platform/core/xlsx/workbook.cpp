@@ -30,6 +30,24 @@ auto inPart(std::string_view part, Read&& read) {
     }
 }
 
+// The shared texts into pool: by the scanner, as the worksheets are, unless
+// it gives up; then expat reads the part again from its start.
+void readSharedTexts(Package& package, const std::string& part, StringPool& pool, const Limits& limits,
+                     const LoadOptions& options) {
+    if (options.sheetReader == SheetReader::Scanner) {
+        StringPool scanned;
+        try {
+            readSharedStringsWithScanner(package, part, scanned, limits);
+            pool = std::move(scanned);
+            return;
+        } catch (const ScannerFallback&) {
+            package.forgetLastRead();
+            if (options.sharedStringsFallbacks != nullptr) ++*options.sharedStringsFallbacks;
+        }
+    }
+    readSharedStrings(package, part, pool, limits);
+}
+
 std::unique_ptr<Workbook> loadPackage(Package& package, const Limits& limits,
                                       const LoadOptions& options) {
     const auto rootRels = inPart("_rels/.rels", [&] { return readRelationships(package, ""); });
@@ -49,7 +67,7 @@ std::unique_ptr<Workbook> loadPackage(Package& package, const Limits& limits,
     if (const Relationship* r = findByType(rels, "styles"); r != nullptr && package.has(r->target))
         styles = inPart(r->target, [&] { return readStyles(package, r->target); });
     if (const Relationship* r = findByType(rels, "sharedStrings"); r != nullptr && package.has(r->target))
-        inPart(r->target, [&] { readSharedStrings(package, r->target, wb->sharedStrings_, limits); });
+        inPart(r->target, [&] { readSharedTexts(package, r->target, wb->sharedStrings_, limits, options); });
 
     std::unordered_map<std::string_view, const Relationship*> byId;
     for (const auto& r : rels) byId.try_emplace(r.id, &r);

@@ -954,11 +954,14 @@ void DataGrid::setFocusedColumn(int column) {
     d->area->viewport()->update();
 }
 
+QString GridCore::infoTextAt(const QString& position) const {
+    return QStringLiteral("Inregistrarea ") + position + QStringLiteral(" din ") +
+           QString::number(q->filteredRecordCount());
+}
+
 QString DataGrid::infoText() const {
     const long idx = d->dataIndexOfFocus();
-    const QString pos = idx >= 0 ? QString::number(idx + 1) : QStringLiteral("-");
-    return QStringLiteral("Inregistrarea ") + pos + QStringLiteral(" din ") +
-           QString::number(filteredRecordCount());
+    return d->infoTextAt(idx >= 0 ? QString::number(idx + 1) : QStringLiteral("-"));
 }
 
 QString DataGrid::incSearchText() const { return d->incSearch; }

@@ -240,8 +240,12 @@ void GridArea::resizeEvent(QResizeEvent* e) {
     updateScrollBars();
 }
 
-void GridArea::scrollContentsBy(int, int) {
+// The rows move either way; the header, the filter editors and the footer
+// follow the columns, so only a horizontal scroll touches them (a walk over
+// the rows scrolls one row at a time, thousands of times).
+void GridArea::scrollContentsBy(int dx, int) {
     viewport()->update();
+    if (dx == 0) return;
     c->header->update();
     c->filterRow->layoutEditors();
     c->footer->update();
@@ -881,7 +885,9 @@ NavigatorBar::NavigatorBar(GridCore* core, QWidget* parent) : QWidget(parent), c
 }
 
 void NavigatorBar::refresh() {
-    info_->setText(c->q->infoText());
+    fitInfo();
+    const QString text = c->q->infoText();
+    if (info_->text() != text) info_->setText(text);
     // Whether a data row lies before or after the focus, in the order shown.
     const auto& vis = c->engine.visible();
     long before = -1, after = -1;   // index in visible() of the rows on either side
@@ -903,6 +909,26 @@ void NavigatorBar::refresh() {
     next_->setEnabled(hasAfter);
     nextPage_->setEnabled(hasAfter);
     last_->setEnabled(hasAfter);
+}
+
+// The record number changes at every move of the focus. The label keeps one
+// fixed size, wide enough for any position up to the count, so that a new
+// number repaints the label alone: a label whose size may change lays the
+// navigator, and the window above it, out again at every step. The size is
+// measured again only when the count or the font changes.
+void NavigatorBar::fitInfo() {
+    const QString count = QString::number(c->q->filteredRecordCount());
+    const QFont font = info_->font();
+    if (count == fittedCount_ && font == fittedFont_) return;
+    fittedCount_ = count;
+    fittedFont_ = font;
+    const QFontMetrics fm(font);
+    int width = fm.horizontalAdvance(c->infoTextAt(QStringLiteral("-")));
+    for (char digit = '0'; digit <= '9'; ++digit)
+        width = std::max(width, fm.horizontalAdvance(c->infoTextAt(QString(count.size(), QLatin1Char(digit)))));
+    const QMargins m = info_->contentsMargins();
+    const int slack = 2 * info_->margin() + c->px(2);
+    info_->setFixedSize(width + m.left() + m.right() + slack, fm.height() + m.top() + m.bottom() + 2 * info_->margin());
 }
 
 }  // namespace grid

@@ -10,15 +10,19 @@
 
 namespace xlsx::detail {
 
+// How the worksheets and the shared texts are read.
 enum class SheetReader {
-    Scanner,  // the fast worksheet reader, falling back to expat where it must
-    Expat,    // expat for every worksheet: the reference
+    Scanner,  // the fast reader, falling back to expat where it must
+    Expat,    // expat for every worksheet and the shared texts: the reference
 };
 
 struct LoadOptions {
     SheetReader sheetReader = SheetReader::Scanner;
     // When set, receives how many worksheets the scanner handed to expat.
     int* fallbacks = nullptr;
+    // When set, receives whether the scanner handed the shared texts to
+    // expat (0 or 1).
+    int* sharedStringsFallbacks = nullptr;
 };
 
 std::unique_ptr<Workbook> loadFile(const std::string& path, const Limits& limits,

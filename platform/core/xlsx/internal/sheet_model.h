@@ -10,13 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "os/os.h"
 #include "xlsx/internal/number_format.h"
 
 namespace xlsx::detail {
 
 // Texts stored back to back in blocks, each found by its index. Blocks are
 // never moved or grown: adding texts copies nothing already stored, so the
-// peak memory is what the texts need plus one block.
+// peak memory is what the texts need plus one block. The first block comes
+// from the heap, the others are os::LargeBlocks (see CellStore).
 //
 // Every text lies whole inside one block. Offsets count in a virtual space in
 // which each block takes as many slices of kBlockBytes as its size; a text's
@@ -46,7 +48,9 @@ private:
     };
     uint64_t endAt(uint32_t i) const { return ends_[i >> kEndsBits][i & ((1u << kEndsBits) - 1)]; }
 
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* newBlock(size_t& slices);
+    std::vector<std::unique_ptr<char[]>> blocks_;  // the first, from the heap
+    std::vector<os::LargeBlock> large_;            // the others
     std::vector<Slice> slices_;
     std::vector<std::unique_ptr<uint32_t[]>> ends_;
     uint64_t used_ = 0;      // virtual offset of the next free byte
@@ -97,29 +101,41 @@ static_assert(sizeof(Cell) == 16, "cells stay small");
 inline uint64_t cellKey(uint32_t row, uint32_t column) { return (uint64_t{row} << 16) | column; }
 
 // Cells in blocks of a fixed size: growing never copies what is stored, so
-// the peak memory is what the cells need plus one block.
+// the peak memory is what the cells need plus one block. The first block
+// comes from the heap; a sheet that outgrows it takes its further blocks
+// four to an os::LargeBlock, whose filling costs a page fault per 2 MiB
+// rather than per 4 KiB (on a virtual machine a fault costs microseconds:
+// a sheet of a million cells took thousands of them).
 class CellStore {
 public:
     static constexpr size_t kBlockBits = 15;
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
+    static constexpr size_t kHeapBlocks = 1;
 
     size_t size() const { return size_; }
     const Cell& operator[](size_t i) const { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
     Cell& operator[](size_t i) { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
     void push_back(const Cell& c) {
-        if ((size_ & (kBlockSize - 1)) == 0) blocks_.push_back(std::make_unique_for_overwrite<Cell[]>(kBlockSize));
+        if ((size_ & (kBlockSize - 1)) == 0) addBlock();
         blocks_.back()[size_ & (kBlockSize - 1)] = c;
         ++size_;
     }
     void clear() {
         blocks_.clear();
+        heap_.clear();
+        large_.clear();
+        largeUsed_ = 0;
         size_ = 0;
     }
     // Index of the first cell whose key is not below `key` (cells sorted).
     size_t lowerBound(uint64_t key) const;
 
 private:
-    std::vector<std::unique_ptr<Cell[]>> blocks_;
+    void addBlock();
+    std::vector<Cell*> blocks_;  // into heap_ or large_
+    std::vector<std::unique_ptr<Cell[]>> heap_;
+    std::vector<os::LargeBlock> large_;
+    size_t largeUsed_ = 0;  // blocks taken from large_.back()
     size_t size_ = 0;
 };
 

@@ -1,4 +1,5 @@
-// The two readers of a worksheet part. Both feed a SheetBuilder.
+// The two readers of a worksheet part (both feed a SheetBuilder), and the
+// scanner for the shared texts part.
 #pragma once
 
 #include <stdexcept>
@@ -24,5 +25,9 @@ struct ScannerFallback : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 void readSheetWithScanner(Package& package, std::string_view part, SheetBuilder& builder);
+// The shared texts part through the same scanner, with the same fallback:
+// expat (readSharedStrings) reads the part again where it gives up.
+void readSharedStringsWithScanner(Package& package, std::string_view part, StringPool& pool,
+                                  const Limits& limits);
 
 }  // namespace xlsx::detail

@@ -101,6 +101,8 @@ public:
     int pageRows() const;  // rows that fit in the viewport
     bool isShown(int column) const;
     QString headerText(int column) const;
+    // The navigator's text with the given position: "Inregistrarea 5 din 12".
+    QString infoTextAt(const QString& position) const;
 
     // Styles resolved to what is painted; unset values come from the grid.
     CellLook look(const std::optional<Style>& style) const;
@@ -269,6 +271,9 @@ private:
     QToolButton* nextPage_;
     QToolButton* last_;
     QLabel* info_;
+    void fitInfo();
+    QString fittedCount_;
+    QFont fittedFont_;
 };
 
 }  // namespace grid
