@@ -205,6 +205,7 @@ std::string msPer(double seconds, long long count) {
 
 }  // namespace
 
+// One long main on purpose: the runs, then the figures, in the order the header tells.
 int main(int argc, char** argv) {
     try {
         const Options opt = parse(argc, argv);

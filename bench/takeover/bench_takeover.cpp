@@ -135,6 +135,7 @@ double serverSeconds(const std::string& database, const std::string& sql) {
 
 }  // namespace
 
+// One long main on purpose: the runs, then the figures, in the order the header tells.
 int main(int argc, char** argv) {
     try {
         const Options opt = parse(argc, argv);
