@@ -3,7 +3,9 @@
 -- white space, every member a string, dates dd.mm.yyyy and amounts with a
 -- decimal comma; COPY adds a final line feed, which JSON takes as white
 -- space), and :copyfile, the same collections already converted, in COPY's
--- text format for the log's columns.
+-- text format for the log's columns. :isofile is the upload text again with
+-- the dates as year-month-day, as the program writes them under regional
+-- settings whose short date is yyyy-MM-dd.
 -- :n collections, AWBs that the filled log does not hold, AWB dates over the
 -- last 30 days. Run as the superuser (server-side files).
 \set ON_ERROR_STOP on
@@ -25,18 +27,23 @@ select g,
        'Sameday ramburs ' || to_char(current_date, 'YYYY-MM-DD') || '.xlsx' as fisier
   from generate_series(1, :n) as g;
 
-copy (select '[' || string_agg(
+-- The upload text, with the dates in the given to_char format.
+create function pg_temp.upload_text(datefmt text) returns text language sql as $$
+select '[' || string_agg(
           '{"awb":' || to_json(awb) || ',"numeDestinatar":' || to_json(nume)
           || ',"judetDestinatar":' || to_json(judet) || ',"orasDestinatar":' || to_json(oras)
           || ',"adresaDestinatar":' || to_json(adresa) || ',"adresaRidicare":' || to_json(ridicare)
           || ',"referintaClient":' || to_json(referinta)
           || ',"sumaRamburs":' || to_json(replace(rtrim(rtrim(suma::text, '0'), '.'), '.', ','))
-          || ',"dataAwb":' || to_json(to_char(data_awb, 'DD.MM.YYYY'))
-          || ',"dataColectareRamburs":' || to_json(to_char(data_col, 'DD.MM.YYYY'))
+          || ',"dataAwb":' || to_json(to_char(data_awb, datefmt))
+          || ',"dataColectareRamburs":' || to_json(to_char(data_col, datefmt))
           || ',"numarColeteLivrate":' || to_json(colete) || ',"numeFisier":' || to_json(fisier) || '}',
           ',' order by g) || ']'
-        from bench_report)
-  to :'reportfile';
+        from bench_report
+$$;
+
+copy (select pg_temp.upload_text('DD.MM.YYYY')) to :'reportfile';
+copy (select pg_temp.upload_text('YYYY-MM-DD')) to :'isofile';
 
 copy (select localtimestamp, awb, nume, judet, oras, adresa, ridicare, referinta, suma, data_awb, data_col,
              colete, fisier, null

@@ -89,22 +89,30 @@ end;
 -- ambiguous and is not taken.
 create function sameday_text_to_date(p text) returns date
 language sql immutable parallel safe
-return case
-    -- dd.mm.yyyy, as the workstations write it: its shape, every digit a 9,
-    -- says so without pattern matching
-    when pg_catalog.translate(p, '0123456789', '9999999999') = '99.99.9999'
-        then sameday_make_date(pg_catalog.split_part(p, '.', 3)::integer, pg_catalog.split_part(p, '.', 2)::integer,
-                               pg_catalog.split_part(p, '.', 1)::integer)
+-- The two shapes the workstations write, dd.mm.yyyy and yyyy-mm-dd, are told
+-- by their shape alone (every digit a 9), without pattern matching. The
+-- patterns for the other forms spell each separator out rather than repeat
+-- the first one by a back reference: a back reference makes PostgreSQL's
+-- matcher many times slower (a report of 100,000 such dates took seconds).
+return case pg_catalog.translate(p, '0123456789', '9999999999')
+    when '99.99.9999'
+        then sameday_make_date(pg_catalog.substr(p, 7, 4)::integer, pg_catalog.substr(p, 4, 2)::integer,
+                               pg_catalog.substr(p, 1, 2)::integer)
+    when '9999-99-99'
+        then sameday_make_date(pg_catalog.substr(p, 1, 4)::integer, pg_catalog.substr(p, 6, 2)::integer,
+                               pg_catalog.substr(p, 9, 2)::integer)
+    else case
     when p ~ '^[0-9]{1,2}[.][0-9]{1,2}[.][0-9]{4}([ \t\u00a0T]+([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9]([.,][0-9]{1,9})?)? *([AaPp][.]?[Mm][.]?)?)?$'
         then sameday_make_date(pg_catalog.left(pg_catalog.split_part(p, '.', 3), 4)::integer,
                                pg_catalog.split_part(p, '.', 2)::integer,
                                pg_catalog.split_part(p, '.', 1)::integer)
-    when p ~ '^[0-9]{4}([-/.])[0-9]{1,2}\1[0-9]{1,2}([ \t\u00a0T]+([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9]([.,][0-9]{1,9})?)? *([AaPp][.]?[Mm][.]?)?)?$'
+    when p ~ '^[0-9]{4}(-[0-9]{1,2}-|/[0-9]{1,2}/|[.][0-9]{1,2}[.])[0-9]{1,2}([ \t\u00a0T]+([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9]([.,][0-9]{1,9})?)? *([AaPp][.]?[Mm][.]?)?)?$'
         then sameday_make_date(pg_catalog.left(p, 4)::integer,
                                pg_catalog.split_part(pg_catalog.substr(p, 6), pg_catalog.substr(p, 5, 1), 1)::integer,
                                pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(pg_catalog.substr(p, 6),
                                                                                       pg_catalog.substr(p, 5, 1), 2), 2),
                                                 U&' \0009\00A0T')::integer)
+    end
 end;
 
 -- A value quoted in a note, cut after 60 characters.

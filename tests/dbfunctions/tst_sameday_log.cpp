@@ -107,6 +107,12 @@ private slots:
         QTest::newRow("year-month-day") << "1" << "2024-03-15" << "2024/03/16" << "1" << i1 << "2024-03-16" << N;
         QTest::newRow("year-month-day with time") << "1" << "2024-03-15 14:30:00" << "2024-03-15T08:00:00"
                                                   << "1" << i1 << i1 << N;
+        QTest::newRow("year.month.day short") << "1" << "2024.3.5" << "2024/3/6" << "1" << "2024-03-05"
+                                              << "2024-03-06" << N;
+        QTest::newRow("year-month-day, 30 February") << "1" << "2024-02-30" << d1 << "1" << N << i1
+                                                     << "Data AWB \"2024-02-30\" nu este o data (zz.ll.aaaa sau aaaa-ll-zz)";
+        QTest::newRow("year-month-day, two separators") << "1" << "2024-03/15" << d1 << "1" << N << i1
+                                                        << "Data AWB \"2024-03/15\" nu este o data (zz.ll.aaaa sau aaaa-ll-zz)";
         QTest::newRow("leap day") << "1" << "29.02.2024" << d1 << "1" << "2024-02-29" << i1 << N;
         QTest::newRow("no 29 February 2023") << "1" << "29.02.2023" << d1 << "1" << N << i1
                                              << "Data AWB \"29.02.2023\" nu este o data (zz.ll.aaaa sau aaaa-ll-zz)";
