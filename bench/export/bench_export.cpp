@@ -241,17 +241,11 @@ int run(int argc, char** argv) {
     const std::string cmd = fill.string() + " " + company.name() + " " + std::to_string(rows) + " >/dev/null";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("fill-collections failed");
 
-    db::Connection conn("conVek");
-    gridtest::configureVek(conn, company.name());
-    db::Query query("dsLogSamedayIncasari", conn, gridtest::kLogStatement, gridtest::logFields(),
-                    {"data_awb", "awb"});
-    query.params().setKind("pDataIncep", db::ParamKind::Date);
-    query.paramByName("pDataIncep").setDate(std::chrono::year{2000} / 1 / 1);
-    grid::DataGrid grid;
-    gridtest::addLogColumns(grid);
+    gridtest::LogView view(company.name(), std::chrono::year{2000} / 1 / 1);
+    db::Query& query = view.query;
+    grid::DataGrid& grid = view.grid;
     collections::installCollectionStatus(grid);
-    grid.setQuery(&query);
-    grid.resize(1218, 343);
+    view.attach();
     grid.show();
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path();

@@ -144,19 +144,12 @@ int run(int argc, char** argv) {
     std::ifstream(sizeFile) >> textBytes;
     std::filesystem::remove(sizeFile);
 
-    db::Connection conn("conVek");
-    gridtest::configureVek(conn, company.name());
-    db::Query query("dsLogSamedayIncasari", conn, gridtest::kLogStatement, gridtest::logFields(),
-                    {"data_awb", "awb"});
-    query.params().setKind("pDataIncep", db::ParamKind::Date);
-    query.paramByName("pDataIncep").setDate(std::chrono::year{2000} / 1 / 1);
-
-    grid::DataGrid grid;
-    gridtest::addLogColumns(grid);
+    gridtest::LogView view(company.name(), std::chrono::year{2000} / 1 / 1);
+    db::Query& query = view.query;
+    grid::DataGrid& grid = view.grid;
     grid.setGridStyleSheet(gridtest::devExpressSheet());
     grid.setFooterSums({QStringLiteral("suma_ramburs"), QStringLiteral("val_mon_ch")});
-    grid.setQuery(&query);
-    grid.resize(1218, 343);
+    view.attach();
     grid.show();
     QApplication::processEvents();
 

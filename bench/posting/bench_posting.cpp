@@ -53,6 +53,7 @@
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "../common/bench_util.h"
+#include "../common/collections_window.h"
 #include "db/db.h"
 #include "site/site.h"
 #include "support/testdb.h"
@@ -232,14 +233,10 @@ int main(int argc, char** argv) {
         std::printf("bench_posting: filled in %.1f s\n", filled);
 
         // The window, as the program has it after a login of "ana".
-        TdmCon dm;
-        dm.conVek.setServer(env.host);
-        dm.conVek.setPort(env.port);
-        dm.conVek.setDatabase(windowDb.name());
-        dm.glUser = QStringLiteral("ana");
-        TfImportIncasariSameday window(dm);
-        std::vector<ui::MessageBox> boxes;
-        ui::setMessagePresenter([&](const ui::MessageBox& b) { boxes.push_back(b); });
+        bench::CollectionsWindow loggedIn(windowDb.name(), QStringLiteral("ana"));
+        TdmCon& dm = loggedIn.dm;
+        TfImportIncasariSameday& window = loggedIn.window;
+        std::vector<ui::MessageBox>& boxes = loggedIn.boxes;
         window.show();
         QApplication::processEvents();
         window.cxDateEditDataIncep->setDate(start);

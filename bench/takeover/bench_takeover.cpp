@@ -50,6 +50,7 @@
 
 #include "collections/report/collections_upload.h"
 #include "../common/bench_util.h"
+#include "../common/collections_window.h"
 #include "db/db.h"
 #include "regional/regional.h"
 #include "site/site.h"
@@ -152,13 +153,9 @@ int main(int argc, char** argv) {
         const long long logged = std::stoll(*su.scalar("select count(*) from log_sameday_incasari"));
 
         // The window, as the program has it after a login.
-        TdmCon dm;
-        dm.conVek.setServer(env.host);
-        dm.conVek.setPort(env.port);
-        dm.conVek.setDatabase(company.name());
-        TfImportIncasariSameday window(dm);
-        std::vector<ui::MessageBox> boxes;
-        ui::setMessagePresenter([&](const ui::MessageBox& b) { boxes.push_back(b); });
+        bench::CollectionsWindow loggedIn(company.name());
+        TfImportIncasariSameday& window = loggedIn.window;
+        std::vector<ui::MessageBox>& boxes = loggedIn.boxes;
         const QString chosen = QString::fromStdString(opt.workbook);
         ui::setOpenFileChooser([&](QWidget*) -> std::optional<QString> { return chosen; });
         window.show();

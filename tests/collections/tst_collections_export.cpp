@@ -41,7 +41,6 @@ private:
     QString expectedText(long record, int column);
 
     std::unique_ptr<Fixture> f_;
-    std::unique_ptr<Screen> screen_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::optional<QString> saveAnswer_;
     int saveDialogs_ = 0;
@@ -51,7 +50,6 @@ private:
 // Six collections over two days, receipts for three, an invoice for one.
 void TestCollectionsExport::init() {
     f_->clearLog();
-    screen_ = std::make_unique<Screen>();
     dir_ = std::make_unique<QTemporaryDir>();
     saveDialogs_ = 0;
     previousSave_ = ui::setSaveFileChooser([this](QWidget*, const QString& proposed) {
@@ -72,7 +70,7 @@ void TestCollectionsExport::init() {
     insertDoc(su, "2024-03-07", "Fact_CL", "F6", 7);
     insertAllocation(su, "2024-03-07", "E6", "2024-03-07", "Fact_CL", "F6", "2024-03-08");
     su.exec("update log_sameday_incasari set err_ins_vek = 'Valoare ilizibila' where awb = 'E4'");
-    auto& w = f_->newWindow();
+    auto& w = f_->begin();
     w.show();
     w.cxDateEditDataIncep->setDate(QDate(2024, 3, 1));
     QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
@@ -81,7 +79,7 @@ void TestCollectionsExport::init() {
 
 void TestCollectionsExport::cleanup() {
     ui::setSaveFileChooser(std::move(previousSave_));
-    screen_.reset();
+    f_->end();
     dir_.reset();
 }
 
@@ -138,7 +136,7 @@ void TestCollectionsExport::readsBackAsTheGridShows() {
     saveAnswer_ = path;
     QTest::mouseClick(exportButton(), Qt::LeftButton);
     QCOMPARE(saveDialogs_, 1);
-    QCOMPARE(screen_->texts(), QStringList());
+    QCOMPARE(f_->screen->texts(), QStringList());
 
     const auto wb = xlsx::Workbook::load(path.toStdString());
     QCOMPARE(wb->sheetCount(), size_t{1});
@@ -175,7 +173,7 @@ void TestCollectionsExport::numbersIgnoreTheProcessLocale() {
     saveAnswer_ = path;
     QTest::mouseClick(exportButton(), Qt::LeftButton);
     std::setlocale(LC_NUMERIC, previous.c_str());
-    QCOMPARE(screen_->texts(), QStringList());
+    QCOMPARE(f_->screen->texts(), QStringList());
     const auto wb = xlsx::Workbook::load(path.toStdString());
     const int column = static_cast<int>(grid().visualOrder().indexOf(grid().columnIndex(QStringLiteral("suma_ramburs"))));
     QCOMPARE(QString::fromStdString(wb->sheet(0).text(1, column, regional::current())), QStringLiteral("10,5"));
@@ -214,7 +212,7 @@ void TestCollectionsExport::windowRunsWhileWriting() {
              qPrintable(seen.front()));
     QCOMPARE(saveDialogs_, 1);
     QVERIFY(!w.LabelProgres->isVisible());
-    QCOMPARE(screen_->texts(), QStringList());
+    QCOMPARE(f_->screen->texts(), QStringList());
     const auto wb = xlsx::Workbook::load(path.toStdString());
     QCOMPARE(wb->sheet(0).lastRow(), 20006 + 1);
 }
@@ -223,7 +221,7 @@ void TestCollectionsExport::cancelledDialogWritesNothing() {
     saveAnswer_.reset();
     QTest::mouseClick(exportButton(), Qt::LeftButton);
     QCOMPARE(saveDialogs_, 1);
-    QCOMPARE(screen_->texts(), QStringList());
+    QCOMPARE(f_->screen->texts(), QStringList());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
 }
 
@@ -254,8 +252,8 @@ void TestCollectionsExport::unwritableFolderIsReported() {
     const QString path = dir_->filePath(QStringLiteral("missing/export.xlsx"));
     saveAnswer_ = path;
     QTest::mouseClick(exportButton(), Qt::LeftButton);
-    QCOMPARE(screen_->texts().size(), 1);
-    const QString text = screen_->texts().front();
+    QCOMPARE(f_->screen->texts().size(), 1);
+    const QString text = f_->screen->texts().front();
     QVERIFY2(text.startsWith(QStringLiteral("E: Fisierul Excel \"") + path + QStringLiteral("\" nu a putut fi")),
              qPrintable(text));
     QVERIFY(!QFile::exists(path));

@@ -16,7 +16,6 @@
 
 using coltest::Fixture;
 using coltest::insertLog;
-using coltest::Screen;
 
 namespace {
 
@@ -57,43 +56,25 @@ private slots:
 
 private:
     TfImportIncasariSameday& window() { return *f_->window; }
-    void searched();
-    void takeOver(const QString& path);
+    void searched() { f_->searchWithOneCollection(); }
+    void takeOver(const QString& path) { f_->takeOver(path); }
     // The history's texts of a column, row by row.
     QStringList historyColumn(const char* field);
 
     std::unique_ptr<Fixture> f_;
-    std::unique_ptr<Screen> screen_;
 };
 
 void TestCollectionsHistory::initTestCase() { f_ = std::make_unique<Fixture>("colhistory"); }
 
 void TestCollectionsHistory::init() {
     f_->su.exec("truncate log_sameday_incasari, log_sameday_preluari;");
-    screen_ = std::make_unique<Screen>();
-    f_->newWindow();
+    f_->begin();
     f_->dm.glUser = QStringLiteral("ana");
 }
 
-void TestCollectionsHistory::cleanup() {
-    f_->window.reset();
-    screen_.reset();
-}
+void TestCollectionsHistory::cleanup() { f_->end(); }
 
 void TestCollectionsHistory::cleanupTestCase() { f_.reset(); }
-
-void TestCollectionsHistory::searched() {
-    insertLog(f_->su, {"1ONB230000000001", "2024-02-01", "Cluj", 5});
-    window().show();
-    window().cxDateEditDataIncep->setDate(QDate(2024, 1, 1));
-    QTest::mouseClick(window().ButtonCauta, Qt::LeftButton);
-    QVERIFY(window().dsLogSamedayIncasari.active());
-}
-
-void TestCollectionsHistory::takeOver(const QString& path) {
-    screen_->answer = path;
-    QTest::mouseClick(window().ButtonAlegeFisier, Qt::LeftButton);
-}
 
 QStringList TestCollectionsHistory::historyColumn(const char* field) {
     QStringList out;
@@ -121,7 +102,7 @@ void TestCollectionsHistory::statusLineAfterTheBox() {
     QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), path));
 
     takeOver(path);
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     QCOMPARE(window().takeoverStatus(), kGoodCounts);
     QCOMPARE(window().LabelPreluare->text(), kGoodCounts);
     QVERIFY(window().LabelPreluare->isVisible());
@@ -130,7 +111,7 @@ void TestCollectionsHistory::statusLineAfterTheBox() {
     f_->dm.glUser = QStringLiteral("dan");
     takeOver(path);
     ui::setMessagePresenter(std::move(recording));
-    QCOMPARE(screen_->texts(), QStringList({kOk, kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
     QCOMPARE(atBox, QStringList({QString(), QString()}));
     const testdb::Rows first = f_->su.exec(
         "select to_char(data_preluare, 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari order by id limit 1");
@@ -151,8 +132,8 @@ void TestCollectionsHistory::statusLineEmptiedByAFailedTakeOver() {
     takeOver(kWorkbooks + QStringLiteral("/good.xlsx"));
     QCOMPARE(window().takeoverStatus(), kGoodCounts);
     takeOver(kWorkbooks + QStringLiteral("/bad_header_a.xlsx"));
-    QCOMPARE(screen_->texts().size(), 2);
-    QVERIFY(screen_->texts().last().startsWith(QStringLiteral("E: Err - ")));
+    QCOMPARE(f_->screen->texts().size(), 2);
+    QVERIFY(f_->screen->texts().last().startsWith(QStringLiteral("E: Err - ")));
     QCOMPARE(window().takeoverStatus(), QString());
     QCOMPARE(window().LabelPreluare->text(), QString());
 }
@@ -170,7 +151,7 @@ void TestCollectionsHistory::historyNewestFirst() {
     searched();
     takeOver(kWorkbooks + QStringLiteral("/good.xlsx"));
     QTest::mouseClick(window().ButtonIstoricPreluari, Qt::LeftButton);
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
 
     TfIstoricPreluari* h = window().fIstoricPreluari;
     QVERIFY(h != nullptr);
@@ -214,7 +195,7 @@ void TestCollectionsHistory::historyReadAgainAtEachOpening() {
     // "Inchide" hides it.
     QTest::mouseClick(window().fIstoricPreluari->ButtonInchide, Qt::LeftButton);
     QVERIFY(!window().fIstoricPreluari->isVisible());
-    QCOMPARE(screen_->texts(), QStringList({kOk, kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
 }
 
 void TestCollectionsHistory::historyFailure_data() {
@@ -247,8 +228,8 @@ void TestCollectionsHistory::historyFailure() {
     else
         f_->su.exec(repair.toStdString());
 
-    QCOMPARE(screen_->boxes.size(), size_t{1});
-    const QString text = screen_->texts().first();
+    QCOMPARE(f_->screen->boxes.size(), size_t{1});
+    const QString text = f_->screen->texts().first();
     const QString lead = QStringLiteral("E: ") + QLatin1String(kHistoryUnreadable);
     QVERIFY2(text.startsWith(lead), qPrintable(text));
     if (reason.endsWith(QLatin1String("..."))) {
@@ -272,7 +253,7 @@ void TestCollectionsHistory::historyFailure() {
     QTest::mouseClick(window().ButtonIstoricPreluari, Qt::LeftButton);
     QVERIFY(window().fIstoricPreluari->isVisible());
     QCOMPARE(historyColumn("nume_fisier"), QStringList({"good.xlsx"}));
-    QCOMPARE(screen_->boxes.size(), size_t{2});
+    QCOMPARE(f_->screen->boxes.size(), size_t{2});
 }
 
 // ---------------------------------------------------------------------------

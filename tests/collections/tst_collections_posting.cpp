@@ -34,51 +34,34 @@ private:
     void search(QDate start = QDate(2024, 3, 1));
     void seed(int count, const std::string& judetEvery3rd = "ALBA");
     long long receipts() { return f_->scalarInt("select count(*) from doc where tip_doc = 'Ch_INC'"); }
-    QStringList postedOrder();
+    QStringList postedOrder() { return coltest::postedOrder(f_->su); }
     void clickAll() { QTest::mouseClick(f_->window->ButtonImportaToateIncasarile, Qt::LeftButton); }
     void clickOne() { QTest::mouseClick(f_->window->ButtonImportaIncasarea, Qt::LeftButton); }
 
     std::unique_ptr<Fixture> f_;
-    std::unique_ptr<Screen> screen_;
 };
 
 void TestCollectionsPosting::initTestCase() {
     f_ = std::make_unique<Fixture>("colpost");
-    f_->su.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x')");
-    // The order in which receipts are made, and a way to make the posting of
-    // one chosen AWB fail inside the database.
-    f_->su.exec(
-        "create table test_posted (n serial primary key, nr_doc text);"
-        "create table test_fail_on (nr_doc text);"
-        "create function test_doc_posted() returns trigger language plpgsql security definer as $$ begin"
-        "  if exists (select 1 from test_fail_on where nr_doc = new.nr_doc) then"
-        "    raise exception 'Eroare de test la AWB %', new.nr_doc; end if;"
-        "  insert into test_posted (nr_doc) values (new.nr_doc); return new; end $$;"
-        "create trigger test_doc_posted before insert on doc for each row"
-        "  when (new.tip_doc = 'Ch_INC') execute function test_doc_posted();");
+    recordPostings(f_->su);
     f_->dm.glUser = QStringLiteral("ana");
 }
 
 void TestCollectionsPosting::init() {
     f_->clearLog();
     f_->su.exec("truncate test_posted, test_fail_on");
-    screen_ = std::make_unique<Screen>();
-    f_->newWindow();
-    f_->window->show();
+    f_->begin().show();
     QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
 }
 
-void TestCollectionsPosting::cleanup() {
-    f_->window.reset();
-    screen_.reset();
-}
+void TestCollectionsPosting::cleanup() { f_->end(); }
 
 void TestCollectionsPosting::cleanupTestCase() { f_.reset(); }
 
 void TestCollectionsPosting::search(QDate start) {
     f_->window->cxDateEditDataIncep->setDate(start);
     QTest::mouseClick(f_->window->ButtonCauta, Qt::LeftButton);
-    QVERIFY2(f_->window->dsLogSamedayIncasari.active(), qPrintable(screen_->texts().join('\n')));
+    QVERIFY2(f_->window->dsLogSamedayIncasari.active(), qPrintable(f_->screen->texts().join('\n')));
 }
 
 // Collections AWB0001.. on consecutive days from 2024-03-01, amounts 10, 20,
@@ -93,12 +76,6 @@ void TestCollectionsPosting::seed(int count, const std::string& judetEvery3rd) {
     }
 }
 
-QStringList TestCollectionsPosting::postedOrder() {
-    QStringList out;
-    for (const auto& row : f_->su.exec("select nr_doc from test_posted order by n")) out << QString::fromStdString(*row[0]);
-    return out;
-}
-
 void TestCollectionsPosting::beforeTheFirstSearch_data() {
     QTest::addColumn<bool>("all");
     QTest::addColumn<QString>("shown");
@@ -111,7 +88,7 @@ void TestCollectionsPosting::beforeTheFirstSearch() {
     QFETCH(QString, shown);
     seed(2);
     all ? clickAll() : clickOne();
-    QCOMPARE(screen_->texts(), QStringList{shown});
+    QCOMPARE(f_->screen->texts(), QStringList{shown});
     QCOMPARE(receipts(), 0);
     QVERIFY(!f_->window->dsLogSamedayIncasari.active());
 }
@@ -123,7 +100,7 @@ void TestCollectionsPosting::singlePostingMakesTheReceipt() {
     QVERIFY(w.cxGrid1->focusNextRow());   // the second collection
     QCOMPARE(current(w.dsLogSamedayIncasari, "awb"), std::string("AWB0002"));
     clickOne();
-    QCOMPARE(screen_->texts(), QStringList{});
+    QCOMPARE(f_->screen->texts(), QStringList{});
     QCOMPARE(postedOrder(), QStringList{"AWB0002"});
     // The refresh kept the collection current, and it shows its receipt.
     QCOMPARE(current(w.dsLogSamedayIncasari, "awb"), std::string("AWB0002"));
@@ -131,7 +108,7 @@ void TestCollectionsPosting::singlePostingMakesTheReceipt() {
     QCOMPARE(current(w.dsLogSamedayIncasari, "data_ch"), std::string("2024-03-02"));
     // Pressing again refuses, with the receipt's date in the regional form.
     clickOne();
-    QCOMPARE(screen_->texts(),
+    QCOMPARE(f_->screen->texts(),
              QStringList{"E: Incasarea este deja importata. DataCh=02.03.2024, NrCh=AWB0002."});
     QCOMPARE(receipts(), 1);
 }
@@ -177,7 +154,7 @@ void TestCollectionsPosting::allWithReceiptsCallsNothing() {
     const long long before = receipts();
     clickAll();
     w.dsLogSamedayIncasari.removeListener(id);
-    QCOMPARE(screen_->texts(), QStringList{});
+    QCOMPARE(f_->screen->texts(), QStringList{});
     QCOMPARE(receipts(), before);
     QCOMPARE(refreshes, 2);
 }
@@ -189,7 +166,7 @@ void TestCollectionsPosting::filterLimitsTheRun() {
     w.cxGrid1->setColumnFilter(QStringLiteral("judet_destinatar"), QStringLiteral("alba"));
     QCOMPARE(w.cxGrid1->filteredRecordCount(), 3);
     clickAll();
-    QCOMPARE(screen_->texts(), QStringList{});
+    QCOMPARE(f_->screen->texts(), QStringList{});
     QCOMPARE(postedOrder(), (QStringList{"AWB0003", "AWB0006", "AWB0009"}));
     QCOMPARE(receipts(), 3);
 }
@@ -209,7 +186,7 @@ void TestCollectionsPosting::failureStopsAtTheFailingRow() {
     search();
     auto& w = *f_->window;
     clickAll();
-    QCOMPARE(screen_->texts(), QStringList{"E: Eroare de test la AWB AWB0003."});
+    QCOMPARE(f_->screen->texts(), QStringList{"E: Eroare de test la AWB AWB0003."});
     // The two before it stay posted; the grid still shows what the run read
     // first, with the focus on the failing collection.
     QCOMPARE(postedOrder(), (QStringList{"AWB0001", "AWB0002"}));
@@ -235,7 +212,7 @@ void TestCollectionsPosting::groupedViewPostsEveryDataRow() {
     w.cxGrid1->groupByColumn(w.cxGrid1->columnIndex(QStringLiteral("judet_destinatar")));
     QVERIFY(w.cxGrid1->viewRowCount() < 6 + 2);   // groups start collapsed
     clickAll();
-    QCOMPARE(screen_->texts(), QStringList{});
+    QCOMPARE(f_->screen->texts(), QStringList{});
     QCOMPARE(postedOrder(), (QStringList{"AWB0003", "AWB0006", "AWB0001", "AWB0002", "AWB0004", "AWB0005"}));
 }
 
@@ -260,7 +237,7 @@ void TestCollectionsPosting::stopEndsTheRunBetweenPostings() {
     clickAll();
     QVERIFY(heldDuringRun);
     QVERIFY2(progress.contains(QStringLiteral("din 5")), qPrintable(progress));
-    QCOMPARE(screen_->texts(), QStringList{});
+    QCOMPARE(f_->screen->texts(), QStringList{});
     QCOMPARE(postedOrder(), (QStringList{"AWB0001", "AWB0002", "AWB0003"}));
     // The run ended with its closing refresh, and the window is usable again.
     QCOMPARE(w.dsLogSamedayIncasari.column("nr_ch").isNull(2), false);

@@ -49,7 +49,7 @@ class TestCollectionsStatus : public QObject {
 private slots:
     void initTestCase() { f_ = std::make_unique<Fixture>("colstat"); }
     void init();
-    void cleanup() { screen_.reset(); }
+    void cleanup() { f_->end(); }
     void cleanupTestCase() { f_.reset(); }
 
     void statusTable_data();
@@ -68,13 +68,11 @@ private:
     QStringList shownAwbs();
 
     std::unique_ptr<Fixture> f_;
-    std::unique_ptr<Screen> screen_;
 };
 
 // Seven collections of 2024-03-05: one of each state, and three with a note.
 void TestCollectionsStatus::init() {
     f_->clearLog();
-    screen_ = std::make_unique<Screen>();
     auto& su = f_->su;
     const std::string day = "2024-03-05";
     struct Row {
@@ -101,7 +99,7 @@ void TestCollectionsStatus::init() {
         if (r.invoice) insertAllocation(su, day, r.awb, day, "Fact_CL", std::string("F") + r.awb, day);
         if (r.note) su.exec("update log_sameday_incasari set err_ins_vek = $1 where awb = $2", {r.note, r.awb});
     }
-    auto& w = f_->newWindow();
+    auto& w = f_->begin();
     w.show();
     w.cxDateEditDataIncep->setDate(QDate(2024, 3, 1));
     QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);

@@ -18,7 +18,6 @@
 
 using coltest::Fixture;
 using coltest::insertLog;
-using coltest::Screen;
 
 namespace {
 
@@ -69,12 +68,11 @@ private:
     TfImportIncasariSameday& window() { return *f_->window; }
     // Opens the log from 2024-01-01 with one collection already in it.
     void searched();
-    void takeOver(const QString& path);
+    void takeOver(const QString& path) { f_->takeOver(path); }
     std::vector<std::string> uploads();
     long long logRows() { return f_->scalarInt("select count(*) from log_sameday_incasari"); }
 
     std::unique_ptr<Fixture> f_;
-    std::unique_ptr<Screen> screen_;
 };
 
 void TestCollectionsTakeover::initTestCase() {
@@ -88,29 +86,17 @@ void TestCollectionsTakeover::initTestCase() {
 void TestCollectionsTakeover::init() {
     f_->su.exec(kWrapper);
     f_->su.exec("truncate test_upload_calls; truncate log_sameday_incasari;");
-    screen_ = std::make_unique<Screen>();
-    f_->newWindow();
+    f_->begin();
 }
 
-void TestCollectionsTakeover::cleanup() {
-    f_->window.reset();
-    screen_.reset();
-}
+void TestCollectionsTakeover::cleanup() { f_->end(); }
 
 void TestCollectionsTakeover::cleanupTestCase() { f_.reset(); }
 
 void TestCollectionsTakeover::searched() {
-    insertLog(f_->su, {"1ONB230000000001", "2024-02-01", "Cluj", 5});
-    window().show();
-    window().cxDateEditDataIncep->setDate(QDate(2024, 1, 1));
-    QTest::mouseClick(window().ButtonCauta, Qt::LeftButton);
-    QVERIFY(window().dsLogSamedayIncasari.active());
+    f_->searchWithOneCollection();
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(window().cxGrid1->viewRowCount(), 1);
-}
-
-void TestCollectionsTakeover::takeOver(const QString& path) {
-    screen_->answer = path;
-    QTest::mouseClick(window().ButtonAlegeFisier, Qt::LeftButton);
 }
 
 std::vector<std::string> TestCollectionsTakeover::uploads() {
@@ -125,8 +111,8 @@ void TestCollectionsTakeover::goodReport() {
     searched();
     const QString path = workbook("good.xlsx");
     takeOver(path);
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
-    QCOMPARE(screen_->dialogs, 1);
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->dialogs, 1);
 
     // One call, with exactly what the report library makes of the sheet.
     const auto sent = uploads();
@@ -164,7 +150,7 @@ void TestCollectionsTakeover::goodReport() {
 void TestCollectionsTakeover::headerOnlySendsEmptyArray() {
     searched();
     takeOver(workbook("header_only.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     QCOMPARE(uploads(), std::vector<std::string>({"[]"}));
     QCOMPARE(logRows(), 1LL);
     QCOMPARE(window().cxGrid1->viewRowCount(), 1);
@@ -188,7 +174,7 @@ void TestCollectionsTakeover::headerFailure() {
     int refreshes = 0;
     window().dsLogSamedayIncasari.addListener([&](db::Query::Event e) { refreshes += e == db::Query::Event::Refreshed; });
     takeOver(kWorkbooks + QLatin1Char('/') + file);
-    QCOMPARE(screen_->texts(), QStringList({"E: " + message}));
+    QCOMPARE(f_->screen->texts(), QStringList({"E: " + message}));
     QVERIFY(window().Panel1->isVisible());
     // Nothing was sent, nothing re-read; the workbook is there to look at.
     QVERIFY(uploads().empty());
@@ -221,7 +207,7 @@ void TestCollectionsTakeover::databaseError() {
     int refreshes = 0;
     window().dsLogSamedayIncasari.addListener([&](db::Query::Event e) { refreshes += e == db::Query::Event::Refreshed; });
     takeOver(workbook("good.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({"E: " + message}));
+    QCOMPARE(f_->screen->texts(), QStringList({"E: " + message}));
     QVERIFY(window().Panel1->isVisible());
     QVERIFY(window().dxSpreadSheet1->workbook() != nullptr);
     // The report was refused whole; the grid is as it was.
@@ -243,7 +229,7 @@ void TestCollectionsTakeover::refreshFailureAfterTheCall() {
     takeOver(workbook("good.xlsx"));
     const long long recorded = f_->scalarInt("select count(*) from log_sameday_incasari");
     f_->su.exec("alter table log_sameday_incasari rename column nume_fisier_vechi to nume_fisier");
-    QCOMPARE(screen_->texts(), QStringList({"E: dsLogSamedayIncasari: Field 'nume_fisier' not found."}));
+    QCOMPARE(f_->screen->texts(), QStringList({"E: dsLogSamedayIncasari: Field 'nume_fisier' not found."}));
     QCOMPARE(recorded, 4LL);
     QVERIFY(!window().Panel1->isVisible());
     // The refresh failed: the log query keeps what it had.
@@ -254,8 +240,8 @@ void TestCollectionsTakeover::refreshFailureAfterTheCall() {
 void TestCollectionsTakeover::queryNotOpen() {
     window().show();
     takeOver(workbook("good.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({"E: Apasati butonul \"Cauta\""}));
-    QCOMPARE(screen_->dialogs, 0);
+    QCOMPARE(f_->screen->texts(), QStringList({"E: Apasati butonul \"Cauta\""}));
+    QCOMPARE(f_->screen->dialogs, 0);
     QVERIFY(uploads().empty());
     QVERIFY(!window().dsLogSamedayIncasari.active());
     QVERIFY(window().dxSpreadSheet1->workbook() == nullptr);
@@ -265,13 +251,13 @@ void TestCollectionsTakeover::queryNotOpen() {
 void TestCollectionsTakeover::dialogCancelled() {
     searched();
     takeOver(workbook("other.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     const xlsx::Workbook* before = window().dxSpreadSheet1->workbook();
     QVERIFY(before != nullptr);
-    screen_->answer.reset();
+    f_->screen->answer.reset();
     QTest::mouseClick(window().ButtonAlegeFisier, Qt::LeftButton);
-    QCOMPARE(screen_->texts(), QStringList({kOk, "E: Nu s-a ales nici un fisier..."}));
-    QCOMPARE(screen_->dialogs, 2);
+    QCOMPARE(f_->screen->texts(), QStringList({kOk, "E: Nu s-a ales nici un fisier..."}));
+    QCOMPARE(f_->screen->dialogs, 2);
     QCOMPARE(uploads().size(), size_t{1});
     QCOMPARE(window().dxSpreadSheet1->workbook(), before);
     QVERIFY(!window().Panel1->isVisible());
@@ -296,7 +282,7 @@ void TestCollectionsTakeover::extension() {
     searched();
     // The spreadsheet holds a workbook before.
     takeOver(workbook("other.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     const xlsx::Workbook* before = window().dxSpreadSheet1->workbook();
 
     // The same good workbook under the name of the row.
@@ -306,13 +292,13 @@ void TestCollectionsTakeover::extension() {
     QVERIFY(QFile::copy(workbook("good.xlsx"), path));
     takeOver(path);
     if (accepted) {
-        QCOMPARE(screen_->texts(), QStringList({kOk, kOk}));
+        QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
         QCOMPARE(uploads().size(), size_t{2});
         QCOMPARE(logRows(), 1LL + 2 + 3);
         QCOMPARE(window().dxSpreadSheet1->activeSheetPtr()->name(), std::string("Incasari"));
         QCOMPARE(window().dxSpreadSheet1->workbook()->sheet(0).name(), std::string("Sumar"));
     } else {
-        QCOMPARE(screen_->texts(), QStringList({kOk, "E: Extensia fisier trebuie sa fie \"xlsx\""}));
+        QCOMPARE(f_->screen->texts(), QStringList({kOk, "E: Extensia fisier trebuie sa fie \"xlsx\""}));
         QCOMPARE(uploads().size(), size_t{1});
         QCOMPARE(window().dxSpreadSheet1->workbook(), before);
         QCOMPARE(window().dxSpreadSheet1->workbook()->sheet(0).name(), std::string("Rezumat aprilie"));
@@ -333,8 +319,8 @@ void TestCollectionsTakeover::unreadableWorkbook() {
     }
     QVERIFY(!readerMessage.empty());
     takeOver(workbook("not_a_workbook.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({kOk, "E: " + ui::withFullStop(QString::fromStdString(readerMessage))}));
-    QVERIFY(!screen_->texts().last().contains(QStringLiteral("Err - ")));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk, "E: " + ui::withFullStop(QString::fromStdString(readerMessage))}));
+    QVERIFY(!f_->screen->texts().last().contains(QStringLiteral("Err - ")));
     // The previous workbook is gone; the panel is as it was; nothing sent.
     QVERIFY(window().dxSpreadSheet1->workbook() == nullptr);
     QVERIFY(window().Panel1->isVisible());
@@ -343,17 +329,17 @@ void TestCollectionsTakeover::unreadableWorkbook() {
     // A missing file: the reader's message too, and the program goes on.
     window().Panel1->hide();
     takeOver(kWorkbooks + QStringLiteral("/no such file.xlsx"));
-    QCOMPARE(screen_->boxes.size(), size_t{3});
-    QVERIFY(!screen_->texts().last().contains(QStringLiteral("Err - ")));
+    QCOMPARE(f_->screen->boxes.size(), size_t{3});
+    QVERIFY(!f_->screen->texts().last().contains(QStringLiteral("Err - ")));
     QVERIFY(!window().Panel1->isVisible());
     takeOver(workbook("good.xlsx"));
-    QCOMPARE(screen_->texts().last(), kOk);
+    QCOMPARE(f_->screen->texts().last(), kOk);
 }
 
 void TestCollectionsTakeover::oneSheetWorkbook() {
     searched();
     takeOver(workbook("one_sheet.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({"E: " + QString::fromUtf8(report::noSecondSheetMessage.data(),
+    QCOMPARE(f_->screen->texts(), QStringList({"E: " + QString::fromUtf8(report::noSecondSheetMessage.data(),
                                                                       static_cast<int>(report::noSecondSheetMessage.size()))}));
     QVERIFY(!window().Panel1->isVisible());
     QVERIFY(uploads().empty());
@@ -369,7 +355,7 @@ void TestCollectionsTakeover::fileNameOfAPathInAFolder() {
     const QString path = dir.filePath(QStringLiteral("Rapoarte/Sameday iunie.xlsx"));
     QVERIFY(QFile::copy(workbook("good.xlsx"), path));
     takeOver(path);
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     const auto sent = uploads();
     QCOMPARE(sent.size(), size_t{1});
     size_t members = 0;
@@ -385,7 +371,7 @@ void TestCollectionsTakeover::sameFileTwice() {
     searched();
     takeOver(workbook("good.xlsx"));
     takeOver(workbook("good.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({kOk, kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
     const auto sent = uploads();
     QCOMPARE(sent.size(), size_t{2});
     QCOMPARE(sent[0], sent[1]);
@@ -403,7 +389,7 @@ void TestCollectionsTakeover::panelAcrossFailureThenSuccess() {
 
     // A success afterwards leaves the panel visible, with the new workbook.
     takeOver(workbook("other.xlsx"));
-    QCOMPARE(screen_->texts().last(), kOk);
+    QCOMPARE(f_->screen->texts().last(), kOk);
     QVERIFY(window().Panel1->isVisible());
     QCOMPARE(window().dxSpreadSheet1->workbook()->sheet(0).name(), std::string("Rezumat aprilie"));
     QCOMPARE(window().dxSpreadSheet1->activeSheet(), size_t{1});
@@ -412,7 +398,7 @@ void TestCollectionsTakeover::panelAcrossFailureThenSuccess() {
     // And a later success with the panel closed keeps it closed.
     QTest::mouseClick(window().ButtonInchide, Qt::LeftButton);
     takeOver(workbook("good.xlsx"));
-    QCOMPARE(screen_->texts().last(), kOk);
+    QCOMPARE(f_->screen->texts().last(), kOk);
     QVERIFY(!window().Panel1->isVisible());
 }
 
@@ -434,7 +420,7 @@ void TestCollectionsTakeover::inchideAndClear() {
     QVERIFY(window().dxSpreadSheet1->workbook() == nullptr);
     QVERIFY(window().dxSpreadSheet1->activeSheetPtr() == nullptr);
     QVERIFY(window().Panel1->isVisible());
-    QCOMPARE(screen_->boxes.size(), size_t{1});
+    QCOMPARE(f_->screen->boxes.size(), size_t{1});
 }
 
 void TestCollectionsTakeover::noInputWhileBusy() {
@@ -452,9 +438,9 @@ void TestCollectionsTakeover::noInputWhileBusy() {
     // The user clicks "Clear" once the file is chosen, while the workbook
     // loads: the click is not acted on, then or later.
     window().Panel1->show();
-    screen_->onDialog = [this] { coltest::postClick(window().Button1); };
+    f_->screen->onDialog = [this] { coltest::postClick(window().Button1); };
     takeOver(workbook("good.xlsx"));
-    QCOMPARE(screen_->texts(), QStringList({kOk}));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     QVERIFY(busyAtRefresh);
     QVERIFY(waitCursorAtRefresh);
     QCoreApplication::processEvents();

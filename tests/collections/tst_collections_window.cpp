@@ -20,7 +20,6 @@ using coltest::insertAllocation;
 using coltest::insertDoc;
 using coltest::insertLog;
 using coltest::LogRow;
-using coltest::Screen;
 
 namespace {
 
@@ -91,21 +90,16 @@ private:
     void search(QDate start);
 
     std::unique_ptr<Fixture> f_;
-    std::unique_ptr<Screen> screen_;
 };
 
 void TestCollectionsWindow::initTestCase() { f_ = std::make_unique<Fixture>("colwin"); }
 
 void TestCollectionsWindow::init() {
     f_->clearLog();
-    screen_ = std::make_unique<Screen>();
-    f_->newWindow();
+    f_->begin();
 }
 
-void TestCollectionsWindow::cleanup() {
-    f_->window.reset();
-    screen_.reset();
-}
+void TestCollectionsWindow::cleanup() { f_->end(); }
 
 void TestCollectionsWindow::cleanupTestCase() { f_.reset(); }
 
@@ -290,7 +284,7 @@ void TestCollectionsWindow::proposedDate() {
     w.cxDateEditDataIncep->setDate(QDate(2019, 1, 1));
     w.show();
     QCOMPARE(w.cxDateEditDataIncep->date(), QDate(2019, 1, 1));
-    QVERIFY(screen_->boxes.empty());
+    QVERIFY(f_->screen->boxes.empty());
 }
 
 void TestCollectionsWindow::showDoesNothingElse() {
@@ -624,7 +618,7 @@ void TestCollectionsWindow::dateRange() {
                                           Qt::ISODate);
     auto& w = *f_->window;
     search(today.addDays(start));
-    QVERIFY2(screen_->boxes.empty(), qPrintable(screen_->texts().join(QLatin1Char('\n'))));
+    QVERIFY2(f_->screen->boxes.empty(), qPrintable(f_->screen->texts().join(QLatin1Char('\n'))));
     QVERIFY(w.dsLogSamedayIncasari.active());
     QCOMPARE(shownAwbs(*w.cxGrid1), shown);
     QCOMPARE(w.dsLogSamedayIncasari.recordCount(), static_cast<size_t>(shown.size()));
@@ -658,7 +652,7 @@ void TestCollectionsWindow::columnMismatchFailsTheOpen() {
     auto& w = own.newWindow();
     w.cxDateEditDataIncep->setDate(QDate(2024, 1, 1));
     QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
-    QCOMPARE(screen_->texts(), QStringList({"E: " + message}));
+    QCOMPARE(f_->screen->texts(), QStringList({"E: " + message}));
     QVERIFY(!w.dsLogSamedayIncasari.active());
     QCOMPARE(w.cxGrid1->viewRowCount(), 0);
     own.window.reset();
@@ -672,7 +666,7 @@ void TestCollectionsWindow::emptyStartDateRunsNothing() {
     w.cxDateEditDataIncep->clear();
     QVERIFY(!w.cxDateEditDataIncep->date().isValid());
     QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
-    QCOMPARE(screen_->texts(), QStringList({"E: Alegeti data de inceput a cautarii."}));
+    QCOMPARE(f_->screen->texts(), QStringList({"E: Alegeti data de inceput a cautarii."}));
     QVERIFY(!w.dsLogSamedayIncasari.active());
 
     // After a search: nothing is refreshed; the rows stay.
@@ -681,8 +675,8 @@ void TestCollectionsWindow::emptyStartDateRunsNothing() {
     insertLog(f_->su, {"1ONB000000000004", "2024-03-04"});
     w.cxDateEditDataIncep->clear();
     QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
-    QCOMPARE(screen_->boxes.size(), size_t{2});
-    QCOMPARE(screen_->boxes.back().text, QStringLiteral("Alegeti data de inceput a cautarii."));
+    QCOMPARE(f_->screen->boxes.size(), size_t{2});
+    QCOMPARE(f_->screen->boxes.back().text, QStringLiteral("Alegeti data de inceput a cautarii."));
     QCOMPARE(w.dsLogSamedayIncasari.recordCount(), size_t{2});
     QCOMPARE(w.dsLogSamedayIncasari.paramByName("pDataIncep").asText(), std::string("2024-03-02"));
 }
@@ -715,7 +709,7 @@ void TestCollectionsWindow::searchRefreshKeepsCurrent() {
              shownAwbs(*w.cxGrid1).at(focused));
     insertLog(f_->su, {"1ONB000000000000", "2024-02-15"});
     search(newStart);
-    QVERIFY(screen_->boxes.empty());
+    QVERIFY(f_->screen->boxes.empty());
     QCOMPARE(QString::fromStdString(w.dsLogSamedayIncasari.asString("awb")), current);
     QCOMPARE(w.cxGrid1->cellText(w.cxGrid1->focusedViewRow(), w.cxGrid1->columnIndex(QStringLiteral("awb"))),
              current);

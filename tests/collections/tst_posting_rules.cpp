@@ -83,23 +83,14 @@ private:
     // Collections AWB0001.. on consecutive days from 2024-03-01.
     void seed(int count);
     void receiptFor(int i);
-    QStringList postedOrder();
+    QStringList postedOrder() { return coltest::postedOrder(f_->su); }
     int refreshes_ = 0;
     std::unique_ptr<rulestest::Fixture> f_;
 };
 
 void TestPostingRules::initTestCase() {
     f_ = std::make_unique<rulestest::Fixture>("postingrules");
-    f_->su.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x')");
-    f_->su.exec(
-        "create table test_posted (n serial primary key, nr_doc text);"
-        "create table test_fail_on (nr_doc text);"
-        "create function test_doc_posted() returns trigger language plpgsql security definer as $$ begin"
-        "  if exists (select 1 from test_fail_on where nr_doc = new.nr_doc) then"
-        "    raise exception 'Eroare de test la AWB %', new.nr_doc; end if;"
-        "  insert into test_posted (nr_doc) values (new.nr_doc); return new; end $$;"
-        "create trigger test_doc_posted before insert on doc for each row"
-        "  when (new.tip_doc = 'Ch_INC') execute function test_doc_posted();");
+    coltest::recordPostings(f_->su);
     f_->log.addListener([this](db::Query::Event e) { refreshes_ += e == db::Query::Event::Refreshed; });
 }
 
@@ -126,12 +117,6 @@ void TestPostingRules::receiptFor(int i) {
                 "values (date '2024-03-01' + $1::int, 'Ch_INC', $2, 10, 'RON', 'P')",
                 {std::to_string(i - 1), awb(i).toStdString()});
     f_->su.exec("truncate test_posted");
-}
-
-QStringList TestPostingRules::postedOrder() {
-    QStringList out;
-    for (const auto& row : f_->su.exec("select nr_doc from test_posted order by n")) out << QString::fromStdString(*row[0]);
-    return out;
 }
 
 void TestPostingRules::postCurrent_data() {

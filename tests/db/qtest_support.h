@@ -5,19 +5,12 @@
 #include <clocale>
 #include <string>
 
-#include <QByteArray>
 #include <QtTest>
 
 #include "db/db.h"
-#include "site/site.h"
+#include "support/qtest_std_string.h"
 #include "support/testdb.h"
-
-namespace QTest {
-template <>
-inline char* toString(const std::string& text) {
-    return QTest::toString(QByteArray::fromStdString(text));
-}
-}  // namespace QTest
+#include "support/vek_connection.h"
 
 namespace dbtest {
 
@@ -25,13 +18,7 @@ namespace dbtest {
 inline void configure(db::Connection& c, const std::string& database,
                       testdb::Cluster cluster = testdb::Cluster::Ssl,
                       db::SslMode mode = db::SslMode::Prefer) {
-    const testdb::Env& e = testdb::env();
-    c.setServer(e.host);
-    c.setPort(e.portOf(cluster));
-    c.setDatabase(database);
-    c.setUsername(site::databaseUser());
-    c.setPassword(site::databasePassword());
-    c.setSslMode(mode);
+    testvek::pointAt(c, database, mode, cluster);
 }
 
 // Turns the process's locale to the named one for the life of the object;

@@ -73,20 +73,14 @@ class TestGrid : public QObject {
 
 private:
     std::unique_ptr<testdb::CompanyDatabase> company_;
-    std::unique_ptr<db::Connection> conn_;
-    std::unique_ptr<db::Query> query_;
-    std::unique_ptr<grid::DataGrid> grid_;
+    std::unique_ptr<gridtest::LogView> view_;
+    db::Query* query_ = nullptr;       // view_'s
+    grid::DataGrid* grid_ = nullptr;   // view_'s
 
     int col(const char* field) const { return grid_->columnIndex(QString::fromLatin1(field)); }
 
     // The AWBs of the data rows in the order shown (group rows skipped).
-    QStringList shownAwbs() const {
-        QStringList out;
-        const int awb = grid_->columnIndex(QStringLiteral("awb"));
-        for (int r = 0; r < grid_->viewRowCount(); ++r)
-            if (!grid_->isGroupRow(r)) out << grid_->cellText(r, awb);
-        return out;
-    }
+    QStringList shownAwbs() const { return gridtest::shownAwbs(*grid_); }
     QString awbOf(long record) const {
         return QString::fromStdString(query_->column("awb").asString(static_cast<size_t>(record)));
     }
@@ -114,26 +108,19 @@ private slots:
 
     void init() {
         company_->superuser().exec(kRows);
-        conn_ = std::make_unique<db::Connection>("conVek");
-        gridtest::configureVek(*conn_, company_->name());
-        query_ = std::make_unique<db::Query>("dsLogSamedayIncasari", *conn_, gridtest::kLogStatement,
-                                             gridtest::logFields(),
-                                             std::vector<std::string>{"data_awb", "awb"});
-        query_->params().setKind("pDataIncep", db::ParamKind::Date);
-        query_->paramByName("pDataIncep").setDate(year{2024} / 1 / 1);
-        grid_ = std::make_unique<grid::DataGrid>();
-        gridtest::addLogColumns(*grid_);
+        view_ = std::make_unique<gridtest::LogView>(company_->name(), year{2024} / 1 / 1);
+        query_ = &view_->query;
+        grid_ = &view_->grid;
         grid_->setGridStyleSheet(gridtest::devExpressSheet());
         grid_->setFooterSums({QStringLiteral("suma_ramburs"), QStringLiteral("val_mon_ch")});
-        grid_->setQuery(query_.get());
-        grid_->resize(1218, 343);
+        view_->attach();
         query_->open();
     }
 
     void cleanup() {
-        grid_.reset();
-        query_.reset();
-        conn_.reset();
+        grid_ = nullptr;
+        query_ = nullptr;
+        view_.reset();
     }
 
     void cleanupTestCase() {
@@ -251,7 +238,7 @@ private slots:
         QLineEdit* ed = editor(field.toLatin1().constData());
         QVERIFY(ed);
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         ed->setFocus();
         QList<int> counts;
         for (QChar ch : typed) {
@@ -320,13 +307,13 @@ private slots:
 
     void filterBoxShowsAndClears() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* box = grid_->findChild<QWidget*>(QStringLiteral("filterBox"));
         auto* text = grid_->findChild<QLabel*>(QStringLiteral("filterText"));
         auto* clear = grid_->findChild<QToolButton*>(QStringLiteral("filterClear"));
         QVERIFY(box && text && clear);
         QVERIFY(!box->isVisible());
-        QSignalSpy changed(grid_.get(), &grid::DataGrid::filterChanged);
+        QSignalSpy changed(grid_, &grid::DataGrid::filterChanged);
         grid_->setColumnFilter(QStringLiteral("judet_destinatar"), QStringLiteral("alba"));
         grid_->setColumnFilter(QStringLiteral("data_awb"), QStringLiteral("2024"));
         QVERIFY(box->isVisible());
@@ -398,7 +385,7 @@ private slots:
 
     void headerClickSortsThenReverses() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* header = grid_->findChild<QWidget*>(QStringLiteral("header"));
         QVERIFY(header);
         // The middle of the suma_ramburs header (the sixth column).
@@ -430,7 +417,7 @@ private slots:
         QCOMPARE(query_->recNo(), recordOf(QStringLiteral("AWB004")));
         // Moving the focus down goes in the sorted order; the query follows.
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = grid_->findChild<QWidget*>(QStringLiteral("gridArea"));
         area->setFocus();
         QTest::keyClick(area, Qt::Key_Down);
@@ -450,7 +437,7 @@ private slots:
     void focusFollowsSetRecNo() {
         QFETCH(bool, grouped);
         if (grouped) grid_->groupByColumn(col("judet_destinatar"));
-        QSignalSpy spy(grid_.get(), &grid::DataGrid::focusedRecordChanged);
+        QSignalSpy spy(grid_, &grid::DataGrid::focusedRecordChanged);
         for (const char* awb : {"AWB007", "AWB002", "AWB010"}) {
             query_->setRecNo(recordOf(QString::fromLatin1(awb)));
             QCOMPARE(grid_->focusedRecord(), recordOf(QString::fromLatin1(awb)));
@@ -601,7 +588,7 @@ private slots:
 
     void dragHeaderIntoGroupBox() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* header = grid_->findChild<QWidget*>(QStringLiteral("header"));
         auto* box = grid_->findChild<QWidget*>(QStringLiteral("groupByBox"));
         QVERIFY(header && box);
@@ -621,7 +608,7 @@ private slots:
 
     void dragHeaderMovesColumn() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* header = grid_->findChild<QWidget*>(QStringLiteral("header"));
         const int ind = static_cast<int>(14 * grid_->logicalDpiY() / 96.0 + 0.5);
         // Drag "awb" (second) onto the left half of "data_awb" (first).
@@ -644,7 +631,7 @@ private slots:
 
     void groupBoxChips() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         grid_->groupByColumn(col("nume_fisier"));
         grid_->groupByColumn(col("judet_destinatar"));
         QCOMPARE(grid_->groupColumns(), (QList<int>{col("nume_fisier"), col("judet_destinatar")}));
@@ -675,7 +662,7 @@ private slots:
 
     void mouseOnRowsAndGroups() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = qobject_cast<QAbstractScrollArea*>(grid_->findChild<QWidget*>(QStringLiteral("gridArea")));
         QWidget* rows = area->viewport();
         const int ind = static_cast<int>(14 * grid_->logicalDpiY() / 96.0 + 0.5);
@@ -705,7 +692,7 @@ private slots:
     void keyboardOnRows() {
         grid_->resize(1218, 250);
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = grid_->findChild<QWidget*>(QStringLiteral("gridArea"));
         area->setFocus();
         QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
@@ -734,13 +721,13 @@ private slots:
 
     void partsScrollWithTheColumns() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = qobject_cast<QAbstractScrollArea*>(grid_->findChild<QWidget*>(QStringLiteral("gridArea")));
         QLineEdit* awb = editor("awb");
-        const int before = awb->mapTo(grid_.get(), QPoint(0, 0)).x();
+        const int before = awb->mapTo(grid_, QPoint(0, 0)).x();
         QVERIFY(area->horizontalScrollBar()->maximum() > 100);
         area->horizontalScrollBar()->setValue(100);
-        QCOMPARE(awb->mapTo(grid_.get(), QPoint(0, 0)).x(), before - 100);
+        QCOMPARE(awb->mapTo(grid_, QPoint(0, 0)).x(), before - 100);
         // The indicator column stays; the cells are clipped under it.
         auto* cells = grid_->findChild<QWidget*>(QStringLiteral("filterCells"));
         QCOMPARE(cells->x(), static_cast<int>(14 * grid_->logicalDpiY() / 96.0 + 0.5));
@@ -787,7 +774,7 @@ private slots:
     void footerSumNeverCut() {
         QFETCH(int, width);
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         const int c = col("val_mon_ch");
         grid_->setColumnWidth(c, width);
         const QString text = grid_->footerText(c);
@@ -819,10 +806,10 @@ private slots:
         QLineEdit outside;
         grid_->show();
         outside.show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         if (focused) {
             grid_->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(grid_.get()));
+            QVERIFY(QTest::qWaitForWindowActive(grid_));
             grid_->setFocus();
             QTRY_VERIFY(grid_->findChild<QWidget*>(QStringLiteral("gridArea"))->hasFocus());
         } else {
@@ -855,7 +842,7 @@ private slots:
     // A4C4EB) keeps the dark text of an enabled grid, not the greyed one.
     void disabledGridFocusedRowReadable() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         grid_->setEnabled(false);
         auto* m = grid_->model();
         const QColor bg = m->data(m->index(0, 1), Qt::BackgroundRole).value<QBrush>().color();
@@ -871,9 +858,9 @@ private slots:
         grid_->groupByColumn(col("judet_destinatar"));
         grid_->resize(600, 300);
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         grid_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(grid_));
         grid_->setFocus();
         auto* area = qobject_cast<QAbstractScrollArea*>(grid_->findChild<QWidget*>(QStringLiteral("gridArea")));
         QTRY_VERIFY(area->hasFocus());
@@ -905,8 +892,8 @@ private slots:
         auto* before = new QPushButton(QStringLiteral("Cauta"), &window);
         grid_->setParent(&window);
         auto* after = new QPushButton(QStringLiteral("dupa"), &window);
-        QWidget::setTabOrder(before, grid_.get());
-        QWidget::setTabOrder(grid_.get(), after);
+        QWidget::setTabOrder(before, grid_);
+        QWidget::setTabOrder(grid_, after);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -948,7 +935,7 @@ private slots:
         grid_->setPreviewColumn(QStringLiteral("nume_fisier"));
         QCOMPARE(grid_->previewColumn(), col("nume_fisier"));
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         const int row = viewRowOf(QStringLiteral("AWB006"));
         QCOMPARE(grid_->previewData(row, Qt::DisplayRole).toString(), QStringLiteral("b.xlsx"));
         QCOMPARE(grid_->previewData(row, Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xFF, 0xE1));
@@ -980,7 +967,7 @@ private slots:
         // What is painted matches the model: sample pixels of a grab.
         grid_->resize(1218, 600);
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = qobject_cast<QAbstractScrollArea*>(grid_->findChild<QWidget*>(QStringLiteral("gridArea")));
         QVERIFY(area);
         const QImage rows = area->viewport()->grab().toImage();
@@ -1015,7 +1002,7 @@ private slots:
 
     void enterMovesToNextCell() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = grid_->findChild<QWidget*>(QStringLiteral("gridArea"));
         area->setFocus();
         const QList<int> order = grid_->visualOrder();
@@ -1045,7 +1032,7 @@ private slots:
         QFETCH(QString, foundAwb);
         QFETCH(int, highlighted);
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = grid_->findChild<QWidget*>(QStringLiteral("gridArea"));
         area->setFocus();
         grid_->setFocusedColumn(grid_->columnIndex(field));
@@ -1063,7 +1050,7 @@ private slots:
 
     void navigator() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto button = [this](const char* name) {
             return grid_->findChild<QToolButton*>(QString::fromLatin1(name));
         };
@@ -1092,7 +1079,7 @@ private slots:
     // number, whatever it is, fits its label.
     void navigatorFollowsTheFocusWithoutLayout() {
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         QCoreApplication::processEvents();
         auto* info = grid_->findChild<QLabel*>(QStringLiteral("navInfo"));
         QVERIFY(info);

@@ -53,18 +53,12 @@ class TestGridComputed : public QObject {
 
 private:
     std::unique_ptr<testdb::CompanyDatabase> company_;
-    std::unique_ptr<db::Connection> conn_;
-    std::unique_ptr<db::Query> query_;
-    std::unique_ptr<grid::DataGrid> grid_;
+    std::unique_ptr<gridtest::LogView> view_;
+    db::Query* query_ = nullptr;       // view_'s
+    grid::DataGrid* grid_ = nullptr;   // view_'s
     int size_ = -1;
 
-    QStringList shownAwbs() const {
-        QStringList out;
-        const int awb = grid_->columnIndex(QStringLiteral("awb"));
-        for (int r = 0; r < grid_->viewRowCount(); ++r)
-            if (!grid_->isGroupRow(r)) out << grid_->cellText(r, awb);
-        return out;
-    }
+    QStringList shownAwbs() const { return gridtest::shownAwbs(*grid_); }
     QStringList awbsOf(const std::vector<uint32_t>& records) const {
         QStringList out;
         for (uint32_t r : records) out << grid_->recordText(r, grid_->columnIndex(QStringLiteral("awb")));
@@ -77,24 +71,18 @@ private slots:
     }
     void init() {
         company_->superuser().exec(kRows);
-        conn_ = std::make_unique<db::Connection>("conVek");
-        gridtest::configureVek(*conn_, company_->name());
-        query_ = std::make_unique<db::Query>("dsLogSamedayIncasari", *conn_, gridtest::kLogStatement,
-                                             gridtest::logFields(), std::vector<std::string>{"data_awb", "awb"});
-        query_->params().setKind("pDataIncep", db::ParamKind::Date);
-        query_->paramByName("pDataIncep").setDate(year{2024} / 1 / 1);
-        grid_ = std::make_unique<grid::DataGrid>();
-        gridtest::addLogColumns(*grid_);
+        view_ = std::make_unique<gridtest::LogView>(company_->name(), year{2024} / 1 / 1);
+        query_ = &view_->query;
+        grid_ = &view_->grid;
         size_ = grid_->addComputedColumn(QStringLiteral("marime"), QStringLiteral("Marime"), 80, sizeTexts);
         grid_->setGridStyleSheet(gridtest::devExpressSheet());
-        grid_->setQuery(query_.get());
-        grid_->resize(1218, 343);
+        view_->attach();
         query_->open();
     }
     void cleanup() {
-        grid_.reset();
-        query_.reset();
-        conn_.reset();
+        grid_ = nullptr;
+        query_ = nullptr;
+        view_.reset();
     }
     void cleanupTestCase() { company_.reset(); }
 
@@ -194,7 +182,7 @@ private slots:
             return {QColor(0xD02828), QStringLiteral("Fara chitanta")};
         });
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid_));
         auto* area = grid_->findChild<QAbstractScrollArea*>(QStringLiteral("gridArea"));
         const QImage img = area->viewport()->grab().toImage();
         // Down the indicator (x = 2): the fills of the rows in order.

@@ -11,7 +11,7 @@
 
 #include "collections/report/collections_upload.h"
 #include "memory_workbook.h"
-#include "qtest_std_string.h"
+#include "support/qtest_std_string.h"
 
 using testing::MemorySheet;
 using testing::MemoryWorkbook;

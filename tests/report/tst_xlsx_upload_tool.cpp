@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collections/report/collections_upload.h"
-#include "qtest_std_string.h"
+#include "support/qtest_std_string.h"
 #include "support/process_memory.h"
 #include "support/windows_regional.h"
 #include "xlsx/workbook.h"

@@ -1,6 +1,7 @@
 // The login window against the reference databases: its design, the
 // remembered login, the fourteen steps with their messages, what a failed
 // attempt leaves behind and what a successful one fills in.
+#include "login_cases.h"
 #include "login_fixture.h"
 #include "session/u_dmCon.h"
 #include "session/u_frmLogin.h"
@@ -15,8 +16,6 @@
 using fixture::BoxRecorder;
 using fixture::Company;
 using fixture::DirectoryRow;
-
-Q_DECLARE_METATYPE(std::optional<std::string>)
 
 namespace {
 
@@ -358,16 +357,7 @@ void TestLogin::failedAttemptLeavesBehind() {
     QCOMPARE(l.form.Edit3->text(), password);
 }
 
-void TestLogin::successfulLogin_data() {
-    QTest::addColumn<QString>("company");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("workPoint");
-    QTest::addColumn<QString>("role");
-    QTest::newRow("hashed passwords") << "hashed" << "ana" << "ana123" << "SEDIU CLUJ" << "operator";
-    QTest::newRow("plain passwords") << "plain" << "ana" << "ana123" << "PUNCT 2" << "operator";
-    QTest::newRow("user name with spaces") << "hashed" << " Maria Ionescu " << "m" << "DEPOZIT" << "sef";
-}
+void TestLogin::successfulLogin_data() { fixture::sessionCases(); }
 
 void TestLogin::successfulLogin() {
     QFETCH(QString, company);
@@ -463,21 +453,7 @@ void TestLogin::passwordValue() {
     QCOMPARE(TfrmLogin::passwordValue(password, hashType), value);
 }
 
-void TestLogin::hashedPasswords_data() {
-    QTest::addColumn<std::optional<std::string>>("hashType");
-    QTest::addColumn<bool>("storedHashed");
-    QTest::addColumn<QString>("password");  // stored (or its digest) and typed
-    QTest::addColumn<bool>("succeeds");
-    using H = std::optional<std::string>;
-    QTest::newRow("HashSHA2, non-ASCII") << H("HashSHA2") << true << "Parolă€ș 𝄞" << true;
-    QTest::newRow("HashSHA2, empty password") << H("HashSHA2") << true << "" << true;
-    QTest::newRow("HashSHA2, stored plain") << H("HashSHA2") << false << "Secret1" << false;
-    QTest::newRow("hashsha2 sends as typed") << H("hashsha2") << false << "Secret1" << true;
-    QTest::newRow("hashsha2 does not hash") << H("hashsha2") << true << "Secret1" << false;
-    QTest::newRow("trailing space sends as typed") << H("HashSHA2 ") << false << "Secret1" << true;
-    QTest::newRow("empty type sends as typed") << H("") << false << "Secret1" << true;
-    QTest::newRow("NULL type sends as typed") << H() << false << "Secret1" << true;
-}
+void TestLogin::hashedPasswords_data() { fixture::hashTypeCases(); }
 
 void TestLogin::hashedPasswords() {
     QFETCH(std::optional<std::string>, hashType);
@@ -503,11 +479,7 @@ void TestLogin::hashedPasswords() {
     }
 }
 
-void TestLogin::firstDirectoryRowUsed_data() {
-    QTest::addColumn<bool>("goodFirst");
-    QTest::newRow("good row first") << true;
-    QTest::newRow("missing database first") << false;
-}
+void TestLogin::firstDirectoryRowUsed_data() { fixture::firstDirectoryRowCases(); }
 
 void TestLogin::firstDirectoryRowUsed() {
     QFETCH(bool, goodFirst);

@@ -3,6 +3,7 @@
 // every path leaves open or closed, the password hash, the directory's first
 // row, the session values and what a repeated attempt re-reads.
 #include "company_fixture.h"
+#include "login_cases.h"
 #include "session/login.h"
 #include "session/u_dmCon.h"
 
@@ -13,8 +14,6 @@
 
 using fixture::Company;
 using fixture::DirectoryRow;
-
-Q_DECLARE_METATYPE(std::optional<std::string>)
 
 namespace {
 
@@ -237,16 +236,7 @@ void TestLoginRules::outcomes() {
 // ---------------------------------------------------------------------------
 // The session values of a successful login
 
-void TestLoginRules::sessionValues_data() {
-    QTest::addColumn<QString>("company");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("workPoint");
-    QTest::addColumn<QString>("role");
-    QTest::newRow("hashed passwords") << "hashed" << "ana" << "ana123" << "SEDIU CLUJ" << "operator";
-    QTest::newRow("plain passwords") << "plain" << "ana" << "ana123" << "PUNCT 2" << "operator";
-    QTest::newRow("user name with spaces") << "hashed" << " Maria Ionescu " << "m" << "DEPOZIT" << "sef";
-}
+void TestLoginRules::sessionValues_data() { fixture::sessionCases(); }
 
 void TestLoginRules::sessionValues() {
     QFETCH(QString, company);
@@ -349,21 +339,7 @@ void TestLoginRules::hashAsTheServerComputesIt() {
     QCOMPARE(session::passwordValue(password.toStdString(), "HashSHA2"), *server);
 }
 
-void TestLoginRules::hashTypes_data() {
-    QTest::addColumn<std::optional<std::string>>("hashType");
-    QTest::addColumn<bool>("storedHashed");
-    QTest::addColumn<QString>("password");  // stored (or its digest) and typed
-    QTest::addColumn<bool>("succeeds");
-    using H = std::optional<std::string>;
-    QTest::newRow("HashSHA2, non-ASCII") << H("HashSHA2") << true << "Parolă€ș 𝄞" << true;
-    QTest::newRow("HashSHA2, empty password") << H("HashSHA2") << true << "" << true;
-    QTest::newRow("HashSHA2, stored plain") << H("HashSHA2") << false << "Secret1" << false;
-    QTest::newRow("hashsha2 sends as typed") << H("hashsha2") << false << "Secret1" << true;
-    QTest::newRow("hashsha2 does not hash") << H("hashsha2") << true << "Secret1" << false;
-    QTest::newRow("trailing space sends as typed") << H("HashSHA2 ") << false << "Secret1" << true;
-    QTest::newRow("empty type sends as typed") << H("") << false << "Secret1" << true;
-    QTest::newRow("NULL type sends as typed") << H() << false << "Secret1" << true;
-}
+void TestLoginRules::hashTypes_data() { fixture::hashTypeCases(); }
 
 // One user and one directory row per case, on the hashed company's database.
 void TestLoginRules::hashTypes() {
@@ -385,11 +361,7 @@ void TestLoginRules::hashTypes() {
 // ---------------------------------------------------------------------------
 // The directory
 
-void TestLoginRules::firstDirectoryRowUsed_data() {
-    QTest::addColumn<bool>("goodFirst");
-    QTest::newRow("good row first") << true;
-    QTest::newRow("missing database first") << false;
-}
+void TestLoginRules::firstDirectoryRowUsed_data() { fixture::firstDirectoryRowCases(); }
 
 void TestLoginRules::firstDirectoryRowUsed() {
     QFETCH(bool, goodFirst);
