@@ -112,6 +112,33 @@ private slots:
         QCOMPARE(loggedAndPosted(held.awb), (QStringList{"1.00", "Sameday martie.xlsx", QString(), QString()}));
     }
 
+    // Two take-overs that meet each other's collections in opposite orders
+    // deadlock; the server stops the one that waited first. That one (the
+    // quick reading, which locks in the report's order) is undone and read
+    // again the general way (in the order of the key), waits for the other
+    // and then records its report whole.
+    void takeOversInOppositeOrdersBothRecord() {
+        Collection first;   // 1ONBLN100000001
+        Collection second;
+        second.awb = "1ONBLN100000002";
+        c().logReport(dbf::toJson(std::vector{first, second}));
+        testdb::Connection a = c().db().vek();
+        testdb::Connection b = c().db().vek();
+        Collection firstByA = first, secondByA = second, firstByB = first, secondByB = second;
+        firstByA.sumaRamburs = secondByA.sumaRamburs = "1,00";
+        firstByB.sumaRamburs = secondByB.sumaRamburs = "2,00";
+        a.exec("begin");
+        a.exec("select * from o_sameday_log_ins($1)", {dbf::toJson(std::vector{secondByA})});
+        sendReport(b, dbf::toJson(std::vector{firstByB, secondByB}));  // holds the first, waits for the second
+        waitForLockedTakeOvers(1);
+        sendReport(a, dbf::toJson(std::vector{firstByA}));  // waits for the first: a deadlock
+        QCOMPARE(QString::fromStdString(finish(a)), QString());
+        a.exec("commit");
+        QCOMPARE(QString::fromStdString(finish(b)), QString());
+        QCOMPARE(loggedAndPosted(first.awb), (QStringList{"2.00", "Sameday martie.xlsx", QString(), QString()}));
+        QCOMPARE(loggedAndPosted(second.awb), (QStringList{"2.00", "Sameday martie.xlsx", QString(), QString()}));
+    }
+
     // The other order: the take-over holds the collection first; the posting
     // waits for it and then makes the receipt of the new values.
     void postingWaitingForATakeOver() {
