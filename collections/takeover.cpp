@@ -40,6 +40,24 @@ std::string innermostMessage(const std::exception& e) {
     return inner.empty() ? std::string(e.what()) : inner;
 }
 
+// Runs the statement when it goes, on every path; a failure there (the
+// connection lost with the call, say) leaves the call's own outcome to tell.
+class RunOnExit {
+public:
+    explicit RunOnExit(db::StoredFunction& statement) : statement_(statement) {}
+    ~RunOnExit() {
+        try {
+            statement_.execute();
+        } catch (...) {
+        }
+    }
+    RunOnExit(const RunOnExit&) = delete;
+    RunOnExit& operator=(const RunOnExit&) = delete;
+
+private:
+    db::StoredFunction& statement_;
+};
+
 }  // namespace
 
 Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen, std::string user)
@@ -47,7 +65,8 @@ Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& s
       logIns_(logIns),
       screen_(screen),
       user_(std::move(user)),
-      settings_("set_config", logIns.connection(), kRecordSettingsStatement) {}
+      settings_("set_config", logIns.connection(), kRecordSettingsStatement),
+      restorePlans_("reset", logIns.connection(), kRestorePlansStatement) {}
 
 void Takeover::run() {
     record_.reset();
@@ -105,6 +124,7 @@ void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path) {
         settings_.paramByName("pfisier").setText(report::fileNameOf(path));
         settings_.paramByName("psha256").setText(sha256_);
         settings_.execute();
+        const RunOnExit restorePlans(restorePlans_);
         logIns_.execute();
         record_ = readTakeoverRecord(logIns_);
     } catch (const wpv::Error& e) {

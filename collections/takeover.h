@@ -74,8 +74,10 @@ private:
     db::StoredFunction& logIns_;
     TakeoverScreen& screen_;
     std::string user_;
-    // The session settings of the record, on the logging function's connection.
+    // The session settings of the record, on the logging function's
+    // connection, and the statement that restores its planning after the call.
     db::StoredFunction settings_;
+    db::StoredFunction restorePlans_;
     std::string sha256_;
     std::optional<TakeoverRecord> record_;
 };

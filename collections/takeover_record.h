@@ -16,11 +16,17 @@
 
 namespace collections {
 
-// The session settings the logging function reads, in one statement.
+// The session settings the logging function reads, in one statement. The
+// last one is for the call itself: planned for its parameter's value, the
+// call would first copy the whole report text into its plan (a tenth of its
+// time for 100,000 rows); kRestorePlansStatement puts the session's own
+// setting back after the call, whatever its end.
 inline constexpr const char* kRecordSettingsStatement =
     "SELECT set_config('wparvolen.utilizator', :putilizator, false),\n"
     "       set_config('wparvolen.fisier', :pfisier, false),\n"
-    "       set_config('wparvolen.sha256', :psha256, false)";
+    "       set_config('wparvolen.sha256', :psha256, false),\n"
+    "       set_config('plan_cache_mode', 'force_generic_plan', false)";
+inline constexpr const char* kRestorePlansStatement = "RESET plan_cache_mode";
 
 // The result row of o_sameday_log_ins. Numbers and the time stay in the
 // server's text (suma_ramburs "123456.78", preluat_anterior_la

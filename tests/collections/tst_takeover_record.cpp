@@ -69,6 +69,8 @@ private slots:
     void sameFileAgain();
     void everyKindOfRow();
     void noRecordNoStatus();
+    void callPlannedGenericallyAndSessionRestored_data();
+    void callPlannedGenericallyAndSessionRestored();
 
 private:
     // One take-over of path by user; the status line it left.
@@ -199,6 +201,51 @@ void TestTakeoverRecord::noRecordNoStatus() {
                 "alter function o_sameday_log_ins_real(text) rename to o_sameday_log_ins;");
     QCOMPARE(status, std::string());
     QCOMPARE(f_->log.recordCount(), size_t{3});
+}
+
+// The call is planned without its parameter's value (force_generic_plan, set
+// with the record's settings), and the session is back to its own planning
+// afterwards, whether the call recorded the report or was refused: the
+// connection is held around the take-over, so the session outlives it.
+void TestTakeoverRecord::callPlannedGenericallyAndSessionRestored_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("recorded") << false;
+    QTest::newRow("refused") << true;
+}
+
+void TestTakeoverRecord::callPlannedGenericallyAndSessionRestored() {
+    QFETCH(bool, refused);
+    f_->su.exec("create table plans_seen (mode text); grant insert on plans_seen to public;");
+    f_->su.exec("alter function o_sameday_log_ins(text) rename to o_sameday_log_ins_real;");
+    f_->su.exec(coltest::logInsStandIn(std::string("begin insert into plans_seen values "
+                                                   "(current_setting('plan_cache_mode')); ") +
+                                       (refused ? "raise exception 'Refuzat'; " : "") +
+                                       "return query select * from o_sameday_log_ins_real(pjsonincasramburs); end") +
+                "; grant execute on function o_sameday_log_ins(text) to vek;");
+    std::string outcome;
+    std::string sessionAfter;
+    {
+        db::Connection::Use held(f_->conVek);
+        try {
+            outcome = takeOver(kWorkbooks + QStringLiteral("/good.xlsx"), "ana");
+        } catch (const wpv::Error& e) {
+            outcome = e.what();
+        }
+        db::StoredFunction show("show", f_->conVek, "SELECT current_setting('plan_cache_mode')");
+        show.execute();
+        sessionAfter = show.resultValue(0, 0);
+    }
+    const testdb::Value seen = f_->su.scalar("select string_agg(mode, ',') from plans_seen");
+    f_->su.exec("drop function o_sameday_log_ins(text);"
+                "alter function o_sameday_log_ins_real(text) rename to o_sameday_log_ins; drop table plans_seen;");
+    if (refused) {
+        QVERIFY2(outcome.find("Refuzat") != std::string::npos, outcome.c_str());
+        QCOMPARE(seen, testdb::Value{});  // the refusal undid the stand-in's row
+    } else {
+        QVERIFY2(outcome.rfind("Preluare: ", 0) == 0, outcome.c_str());
+        QCOMPARE(seen, testdb::Value{"force_generic_plan"});
+    }
+    QCOMPARE(sessionAfter, std::string("auto"));
 }
 
 QTEST_MAIN(TestTakeoverRecord)
