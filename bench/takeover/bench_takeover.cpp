@@ -258,10 +258,20 @@ int main(int argc, char** argv) {
         const double text = secondsSince(t);
         std::ifstream toolOut(uploadFile, std::ios::binary);
         const std::string toolText((std::istreambuf_iterator<char>(toolOut)), std::istreambuf_iterator<char>());
-        t = Clock::now();
-        window.o_sameday_log_ins.paramByName("pJsonIncasRamburs").setText(upload);
-        window.o_sameday_log_ins.execute();
-        const double call = secondsSince(t);
+        // The call as the take-over makes it: planned generically, on a held session.
+        double call = 0;
+        {
+            db::Connection::Use held(window.o_sameday_log_ins.connection());
+            db::StoredFunction generic("set", window.o_sameday_log_ins.connection(),
+                                       "SET plan_cache_mode = force_generic_plan");
+            generic.execute();
+            t = Clock::now();
+            window.o_sameday_log_ins.paramByName("pJsonIncasRamburs").setText(upload);
+            window.o_sameday_log_ins.execute();
+            call = secondsSince(t);
+            db::StoredFunction reset("reset", window.o_sameday_log_ins.connection(), "RESET plan_cache_mode");
+            reset.execute();
+        }
 
         const double peers = bestTool + bestPsql;
         const double floor = bestUnzip + bestCopy + bestPsqlLog;
@@ -288,7 +298,7 @@ int main(int argc, char** argv) {
         std::printf("  %-52s %8.3f\n", "load the workbook (xlsx::Workbook::load)", load);
         std::printf("  %-52s %8.3f\n", "show it, second sheet active (SpreadsheetView)", show);
         std::printf("  %-52s %8.3f\n", "header check + upload text (report library)", text);
-        std::printf("  %-52s %8.3f\n", "o_sameday_log_ins (db::StoredFunction)", call);
+        std::printf("  %-52s %8.3f\n", "o_sameday_log_ins (db::StoredFunction, generic plan)", call);
         std::printf("  %-52s %8.3f\n", "refresh of the log query (best)", bestRefresh);
         std::printf("  %-52s %8.3f\n", "  psql fetching the same statement (best)", bestPsqlLog);
         std::printf("\n  rows of the report in the log: window %lld, COPY %lld, psql %lld\n", windowRows, copiedRows,
