@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "collections/report/collections_upload.h"
+#include "collections/takeover_record.h"
 #include "../common/bench_util.h"
 #include "../common/collections_window.h"
 #include "db/db.h"
@@ -269,7 +270,8 @@ int main(int argc, char** argv) {
             window.o_sameday_log_ins.paramByName("pJsonIncasRamburs").setText(upload);
             window.o_sameday_log_ins.execute();
             call = secondsSince(t);
-            db::StoredFunction reset("reset", window.o_sameday_log_ins.connection(), "RESET plan_cache_mode");
+            db::StoredFunction reset("reset", window.o_sameday_log_ins.connection(),
+                                     collections::kRestorePlansStatement);
             reset.execute();
         }
 
