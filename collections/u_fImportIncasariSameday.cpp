@@ -2,9 +2,9 @@
 
 #include "collections/export/grid_export.h"
 #include "collections/history/u_fIstoricPreluari.h"
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 #include "collections/status/collection_status_view.h"
-#include "collections/takeover.h"
+#include "collections/rules/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"

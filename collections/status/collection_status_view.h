@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "collections/status/collection_status.h"
+#include "collections/rules/collection_status.h"
 
 class QToolButton;
 class TfImportIncasariSameday;
