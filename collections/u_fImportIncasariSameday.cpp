@@ -127,10 +127,8 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
       dsLogSamedayIncasari("dsLogSamedayIncasari", dm.conVek, collections::logStatement(),
                            collections::logColumns(), {collections::logKeyFields}),
       dsouLogSamedayIncasari(&dsLogSamedayIncasari),
-      o_sameday_log_ins("o_sameday_log_ins", dm.conVek,
-                        "SELECT * FROM o_sameday_log_ins(:pjsonincasramburs)"),
-      o_generare_incasare_awb_sameday("o_generare_incasare_awb_sameday", dm.conVek,
-                                      "SELECT * FROM o_generare_incasare_awb_sameday(:pemitent, :pawb, :pdataawb)"),
+      o_sameday_log_ins(dm.conVek),
+      o_generare_incasare_awb_sameday(dm.conVek),
       clock_([] { return QDate::currentDate(); }) {
     declareParameters();
     designWindow();
@@ -146,10 +144,6 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
 
 void TfImportIncasariSameday::declareParameters() {
     dsLogSamedayIncasari.params().setKind("pDataIncep", db::ParamKind::Date);
-    o_sameday_log_ins.params().setKind("pjsonincasramburs", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pemitent", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pawb", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pdataawb", db::ParamKind::Date);
 }
 
 void TfImportIncasariSameday::designWindow() {

@@ -22,6 +22,7 @@
 // Excel" (ButtonExportExcel, u_fImportIncasariSameday_export.cpp).
 #pragma once
 
+#include "collections/rules/function_calls.h"
 #include "db/db.h"
 
 #include <QDate>
@@ -120,10 +121,10 @@ public:
     // through it.
     db::Query* const dsouLogSamedayIncasari;
     // The logging function of the take-over: one call per workbook with the
-    // whole report as JSON text in pjsonincasramburs.
-    db::StoredFunction o_sameday_log_ins;
-    // The posting function: pemitent, pawb (text), pdataawb (date).
-    db::StoredFunction o_generare_incasare_awb_sameday;
+    // whole report as JSON text (collections::LogInsCall).
+    collections::LogInsFunction o_sameday_log_ins;
+    // The posting function (collections::PostingCall).
+    collections::PostingFunction o_generare_incasare_awb_sameday;
 
     // ...and the controls, in creation order. Panel2 takes the window but
     // for Panel1, which sits at the bottom and is hidden at start.

@@ -52,12 +52,13 @@ Posting::Posting(db::Query& log, db::StoredFunction& post, std::string user, Pos
 
 // Binds the three parameters from the current record and executes.
 void Posting::execute(const std::function<void()>& whileRunning) {
-    post_.paramByName("pEmitent").setText(user_);
-    post_.paramByName("pAwb").setText(log_.asString("awb"));
+    post_.paramByName(PostingCall::user.name).setText(user_);
+    post_.paramByName(PostingCall::awb.name).setText(log_.asString("awb"));
+    db::Param& awbDate = post_.paramByName(PostingCall::awbDate.name);
     if (log_.isNull("data_awb"))
-        post_.paramByName("pDataAwb").setNull();
+        awbDate.setNull();
     else
-        post_.paramByName("pDataAwb").setDate(dateField(log_, "data_awb"));
+        awbDate.setDate(dateField(log_, "data_awb"));
     post_.execute(whileRunning);
 }
 

@@ -118,7 +118,7 @@ void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path) {
     try {
         Busy busy(screen_);
         std::string text = report::collectionsUpload(sheet, path, regional::current());
-        logIns_.paramByName("pJsonIncasRamburs").setText(std::move(text));
+        logIns_.paramByName(LogInsCall::report.name).setText(std::move(text));
         db::Connection::Use held(logIns_.connection());
         settings_.paramByName("putilizator").setText(user_);
         settings_.paramByName("pfisier").setText(report::fileNameOf(path));
