@@ -90,20 +90,9 @@ public:
 
     // ---------------------------------------------------------------------
     // While a long step runs (loading a workbook, a statement on the
-    // database) the window takes no input and the busy cursor shows. Input
-    // that arrived meanwhile is dropped when the step ends, not delivered
-    // late. Nested holds are allowed; the outermost one restores the window.
-    class BusyHold {
-    public:
-        explicit BusyHold(TfImportIncasariSameday& window);
-        ~BusyHold();
-        BusyHold(const BusyHold&) = delete;
-        BusyHold& operator=(const BusyHold&) = delete;
-
-    private:
-        TfImportIncasariSameday& window_;
-    };
-    bool busy() const { return busyDepth_ > 0; }
+    // database, writing a workbook) the window is busy (ui::BusyHold): it
+    // takes no input and the busy cursor shows.
+    bool busy() const;
 
     // The take-over's status line: its whole text (the line shows it cut
     // with an ellipsis when the window is too narrow; the tooltip whole).
@@ -187,6 +176,5 @@ private:
     void connectHandlers();
 
     Clock clock_;
-    int busyDepth_ = 0;
     QString takeoverStatus_;
 };

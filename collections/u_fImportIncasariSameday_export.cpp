@@ -6,6 +6,7 @@
 
 #include "collections/export/grid_export.h"
 #include "grid/data_grid.h"
+#include "ui/busy.h"
 #include "ui/ui.h"
 
 #include <QFrame>
@@ -52,7 +53,7 @@ void TfImportIncasariSameday::ButtonExportExcelClick() {
     const auto path = ui::chooseSaveFile(this, QStringLiteral("incasari_sameday.xlsx"),
                                          QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
     if (!path) return;
-    const BusyHold busy(*this);
+    const ui::BusyHold busy(*this);
     ProgressLine line(*LabelProgres);
     collections::exportShownRows(*cxGrid1, path->toStdString(),
                                  [&line](size_t written, size_t rows) { line.show(written, rows); });

@@ -334,13 +334,6 @@ OpenFileChooser setOpenFileChooser(OpenFileChooser chooser) {
 }
 
 // ---------------------------------------------------------------------------
-// Busy cursor
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
-
-// ---------------------------------------------------------------------------
 // Placement
 
 namespace {
