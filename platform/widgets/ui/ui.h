@@ -71,7 +71,7 @@ QString innermostMessage(const std::exception& e);
 QString innermostMessage(std::exception_ptr e);
 
 // A text that is not empty and whose last character has a code above that of
-// the full stop (46) gets a full stop appended.
+// the full stop (46) gets a full stop appended (text/full_stop.h).
 QString withFullStop(const QString& text);
 
 // The full text of the error box for an exception.
