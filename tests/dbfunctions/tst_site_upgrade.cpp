@@ -223,6 +223,21 @@ const SiteState kSiteStates[] = {
 };
 
 // The text with every ERP replaced by the role's name.
+// A record of take-overs as an earlier build made it: columns missing, the
+// time by another default.
+const char* const kEarlierRecordTable =
+    "create table log_sameday_preluari (id bigint generated always as identity primary key, "
+    "data_preluare timestamp not null default now(), utilizator text, nume_fisier text)";
+// Its columns, in the order of their names, and constraints.
+const char* const kRecordColumns =
+    "select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.attidentity, "
+    "pg_get_expr(d.adbin, d.adrelid) from pg_attribute a "
+    "left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+    "where a.attrelid = 'log_sameday_preluari'::regclass and a.attnum > 0 and not a.attisdropped order by 1";
+const char* const kRecordConstraints =
+    "select conname, pg_get_constraintdef(oid) from pg_constraint "
+    "where conrelid = 'log_sameday_preluari'::regclass order by 1";
+
 std::string withRole(std::string sql, const std::string& role) {
     for (size_t at = sql.find("ERP"); at != std::string::npos; at = sql.find("ERP", at + role.size())) {
         sql.replace(at, 3, role);
@@ -272,6 +287,7 @@ private slots:
     void siteStatesUpgraded();
     void siteStatesKept_data();
     void siteStatesKept();
+    void earlierRecordTableCompleted();
     void roleSettingsKept_data();
     void roleSettingsKept();
     void cleanupTestCase();
@@ -327,6 +343,7 @@ void TestSiteUpgrade::initTestCase() {
     Connection states = states_->superuser();
     states.exec("grant connect on database " + states_->name() + " to " + erp_->name());
     for (const auto& state : kSiteStates) states.exec(withRole(state.setup, erp_->name()));
+    states.exec(kEarlierRecordTable);
 
     site_ = firstReleaseDatabase("upgrade_site");
     fillFirstRelease();
@@ -515,6 +532,16 @@ void TestSiteUpgrade::siteStatesKept() {
         actual = std::string("error: ") + e.what();
     }
     QCOMPARE(actual, expected.toStdString() + "\n");
+}
+
+// The tool's table from an earlier build gets the columns, defaults and
+// checks schema.sql gives it.
+void TestSiteUpgrade::earlierRecordTableCompleted() {
+    testdb::CompanyDatabase fresh("upgrade_fresh", kCluster);
+    Connection freshSu = fresh.superuser();
+    Connection su = states_->superuser();
+    QCOMPARE(lines(su, kRecordColumns), lines(freshSu, kRecordColumns));
+    QCOMPARE(lines(su, kRecordConstraints), lines(freshSu, kRecordConstraints));
 }
 
 // vek's connection limit and settings as the site set them stay, whether the
