@@ -9,7 +9,9 @@
 -- and their owner, vek_owner; nothing else of the database is touched.
 
 -- The log's key: rows without AWB never conflict, a collection without date
--- has its own unique index. Rebuilding them holds the log table.
+-- has its own unique index. Rebuilding them holds the log table (taken
+-- first, so that a session holding it refuses the upgrade early). An earlier
+-- build made log_sameday_incasari_awb a unique index of its own.
 select not exists (select from pg_constraint
                     where conrelid = 'public.log_sameday_incasari'::regclass
                       and conname = 'log_sameday_incasari_awb'
@@ -27,7 +29,7 @@ select s, true from unnest(string_to_array(:'log_keys_sql', E';\n')) s where btr
 \endif
 
 -- The tool's tables, sequences and indexes of schema.sql, made first in a
--- schema of their own (dropped before the end) to compare: those missing are
+-- schema of their own (emptied below, dropped before the end) to compare: those missing are
 -- made, a table there gets the columns, defaults and CHECK constraints it
 -- lacks (a column's type or NOT NULL is not changed).
 create schema wpv_upgrade_scratch;
