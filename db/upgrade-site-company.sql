@@ -29,7 +29,7 @@ select s, true from unnest(string_to_array(:'log_keys_sql', E';\n')) s where btr
 \endif
 
 -- The tool's tables, sequences and indexes of schema.sql, made first in a
--- schema of their own (emptied below, dropped before the end) to compare: those missing are
+-- schema of their own (dropped before the end) to compare: those missing are
 -- made, a table there gets the columns, defaults and CHECK constraints it
 -- lacks (a column's type or NOT NULL is not changed).
 create schema wpv_upgrade_scratch;
@@ -105,12 +105,11 @@ insert into upgrade_plan (what, sql)
 select format('se creeaza %s %s, ca in schema.sql', kind, name), stmt from pg_temp.upgrade_missing_objects
  where kind = 'indexul' order by n;
 
--- The functions of functions.sql, made first in that schema, emptied, to
--- learn their signatures and definitions (the tables they name are public's).
+-- The functions of functions.sql, made first in that schema beside the
+-- tables as schema.sql makes them, to learn their signatures and definitions;
+-- compared by their text with that schema's name taken for public.
 create temp table new_functions (n integer primary key, stmt text not null, fn oid) on commit drop;
 \i :functions
-drop schema wpv_upgrade_scratch cascade;
-create schema wpv_upgrade_scratch;
 set local search_path = wpv_upgrade_scratch, public;
 set local check_function_bodies = off;
 do $$
@@ -130,7 +129,7 @@ $$;
 -- Names written out in full, so that the two schemas compare.
 set local search_path = '';
 create temp table upgrade_new_fn on commit drop as
-select f.n, f.stmt, p.proname::text as name, p.proargtypes, p.prokind,
+select f.n, f.stmt, p.proname::text as name, p.prokind,
        replace(p.oid::regprocedure::text, 'wpv_upgrade_scratch.', 'public.') as sig,
        replace(pg_get_function_arguments(p.oid), 'wpv_upgrade_scratch.', 'public.') as args,
        replace(pg_get_function_result(p.oid), 'wpv_upgrade_scratch.', 'public.') as result,
@@ -145,7 +144,7 @@ declare
     c text;
 begin
     select string_agg(format('%s (proprietar %s)', p.oid::regprocedure, p.proowner::regrole), ', ') into c
-      from pg_proc p join pg_temp.upgrade_new_fn n on n.name = p.proname and n.proargtypes = p.proargtypes
+      from pg_proc p join pg_temp.upgrade_new_fn n on n.sig = p.oid::regprocedure::text
      where p.pronamespace = 'public'::regnamespace and p.proowner <> 'vek_owner'::regrole;
     if c is not null then
         raise exception 'Functiile % au numele si semnatura unor functii wParvolen, dar nu sunt ale lui vek_owner: nu se inlocuiesc. Redenumiti-le, sau dati-le lui vek_owner daca sunt ale wParvolen', c;
@@ -159,7 +158,7 @@ $$;
 -- changed); in_place: replaced keeping rights and comment; remade: dropped
 -- and made again, rights and comment carried over.
 create temp table upgrade_old_fn on commit drop as
-select p.oid, p.oid::regprocedure::text as sig, p.proname::text as name, p.proargtypes, p.prokind,
+select p.oid, p.oid::regprocedure::text as sig, p.proname::text as name, p.prokind,
        pg_get_function_arguments(p.oid) as args, pg_get_function_result(p.oid) as result,
        case when p.prokind in ('f', 'p') then pg_get_functiondef(p.oid) end as def,
        coalesce(p.proacl, acldefault('f', p.proowner)) as acl, obj_description(p.oid, 'pg_proc') as comment,
@@ -172,7 +171,7 @@ update pg_temp.upgrade_old_fn o
    set target = n.n, in_place = o.args = n.args and o.result = n.result and o.prokind = n.prokind,
        same = o.def = n.def
   from pg_temp.upgrade_new_fn n
- where n.name = o.name and n.proargtypes = o.proargtypes;
+ where n.sig = o.sig;
 update pg_temp.upgrade_old_fn o
    set target = n.n
   from pg_temp.upgrade_new_fn n
