@@ -2,6 +2,8 @@
 // default error display (text, full stop, caption, icon, owner), the handler
 // guard, the information box, the open-file dialog and the busy cursor.
 #include "os/os.h"
+#include "support/hostile_text.h"
+#include "ui/plain_text.h"
 #include "ui/ui.h"
 
 #include <QAbstractButton>
@@ -114,6 +116,10 @@ private slots:
     void realErrorBox();
     void informationBox_data();
     void informationBox();
+    void textFromOutside_data() { hostile::addTexts(); }
+    void textFromOutside();
+    void errorBoxShowsTextAsText_data() { hostile::addTexts(); }
+    void errorBoxShowsTextAsText();
     void realOpenFileDialog();
     void typedPathOfExistingFileEnablesOpen_data();
     void typedPathOfExistingFileEnablesOpen();
@@ -398,6 +404,32 @@ void TestShell::informationBox() {
         box->button(QMessageBox::Ok)->click();
     });
     ui::showInfo(text);
+    QVERIFY(seen);
+}
+
+// The helpers every window shows such text through: as it reads, and as a
+// tooltip that Qt renders to exactly that, never to markup.
+void TestShell::textFromOutside() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::shownText(text), shown);
+    QCOMPARE(hostile::renderedByQt(ui::plainToolTip(text)), shown);
+}
+
+// A message naming a file from outside: the real box shows it as text.
+void TestShell::errorBoxShowsTextAsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    bool seen = false;
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        seen = true;
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), QStringLiteral("Fisierul \"%1\" nu exista.").arg(shown));
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui::showError(std::runtime_error(QStringLiteral("Fisierul \"%1\" nu exista").arg(text).toStdString()));
     QVERIFY(seen);
 }
 

@@ -6,6 +6,7 @@
 
 #include "grid/data_grid.h"
 #include "grid/internal/data_grid_p.h"
+#include "ui/plain_text.h"
 
 namespace grid {
 
@@ -26,7 +27,7 @@ protected:
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), tip, area_->viewport());
+            QToolTip::showText(help->globalPos(), ui::plainToolTip(tip), area_->viewport());
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #include "ui/ui.h"
 
 #include "os/os.h"
+#include "ui/plain_text.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -115,7 +116,7 @@ void present(MessageBox::Kind kind, const QString& text) {
     MessageBox box;
     box.kind = kind;
     box.caption = applicationTitle();
-    box.text = text;
+    box.text = shownText(text);   // messages carry names and texts from outside
     box.owner = boxOwner();
     if (const MessagePresenter& p = presenterSlot()) {
         p(box);
@@ -123,6 +124,7 @@ void present(MessageBox::Kind kind, const QString& text) {
     }
     QMessageBox m(kind == MessageBox::Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                   box.caption, box.text, QMessageBox::Ok, box.owner.data());
+    m.setTextFormat(Qt::PlainText);
     m.setWindowModality(Qt::ApplicationModal);
     m.exec();
 }
