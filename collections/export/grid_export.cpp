@@ -129,11 +129,13 @@ xlsxwrite::Table shownRowsTable(const grid::DataGrid& g) {
     return t;
 }
 
-void exportShownRows(const grid::DataGrid& g, const std::string& path, const ExportProgress& progress) {
+xlsxwrite::Written exportShownRows(const grid::DataGrid& g, const std::string& path,
+                                   const ExportProgress& progress) {
     const xlsxwrite::Table table = shownRowsTable(g);
     const regional::Settings settings = regional::current();
     std::atomic<size_t> written{0};
     std::exception_ptr failure;
+    xlsxwrite::Written result;
     QEventLoop loop;
     QTimer tick;
     if (progress) {
@@ -144,7 +146,8 @@ void exportShownRows(const grid::DataGrid& g, const std::string& path, const Exp
     {
         std::jthread writer([&] {
             try {
-                xlsxwrite::writeTable(table, path, settings, [&written](size_t rows) { written.store(rows); });
+                result =
+                    xlsxwrite::writeTable(table, path, settings, [&written](size_t rows) { written.store(rows); });
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -154,6 +157,7 @@ void exportShownRows(const grid::DataGrid& g, const std::string& path, const Exp
         loop.exec();
     }
     if (failure) std::rethrow_exception(failure);
+    return result;
 }
 
 namespace {
@@ -184,10 +188,15 @@ void exportShownRowsAsked(TfImportIncasariSameday& w) {
     const auto path = ui::chooseSaveFile(&w, QStringLiteral("incasari_sameday.xlsx"),
                                          QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
     if (!path) return;
-    const TfImportIncasariSameday::BusyHold busy(w);
-    ProgressLine line(*w.LabelProgres);
-    exportShownRows(*w.cxGrid1, path->toStdString(),
-                    [&line](size_t written, size_t rows) { line.show(written, rows); });
+    std::string notice;
+    {
+        const TfImportIncasariSameday::BusyHold busy(w);
+        ProgressLine line(*w.LabelProgres);
+        notice = exportShownRows(*w.cxGrid1, path->toStdString(),
+                                 [&line](size_t written, size_t rows) { line.show(written, rows); })
+                     .notice();
+    }
+    if (!notice.empty()) ui::showInfo(QString::fromStdString(notice));
 }
 
 QPushButton* installExportButton(TfImportIncasariSameday& w) {

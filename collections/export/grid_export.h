@@ -32,12 +32,15 @@ using ExportProgress = std::function<void(size_t written, size_t rows)>;
 // Writes the table to path on a worker thread. Meanwhile the calling thread
 // runs its events (windows repaint; holding their input, and keeping the grid
 // and its query as they are, is the caller's part) and is told the progress.
-// Returns when the file is written; throws what the writing threw
-// (xlsxwrite::WriteError).
-void exportShownRows(const grid::DataGrid& grid, const std::string& path, const ExportProgress& progress = {});
+// Returns when the file is written, with what the writing has to say (texts
+// cut to a cell's length); throws what the writing threw
+// (xlsxwrite::WriteError: the target is then as it was).
+xlsxwrite::Written exportShownRows(const grid::DataGrid& grid, const std::string& path,
+                                   const ExportProgress& progress = {});
 // The handler: the save dialog (proposing "incasari_sameday.xlsx"), then the
 // export, the window busy (its input dropped) and the rows written shown in
-// its progress line; nothing when the dialog is cancelled.
+// its progress line; texts cut to a cell's length told in a box afterwards;
+// nothing when the dialog is cancelled.
 void exportShownRowsAsked(TfImportIncasariSameday& window);
 // The button "Export Excel" ("ButtonExportExcel") at the right of the posting
 // buttons' row of the collections window, against the grid's right edge as
