@@ -18,8 +18,10 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -420,17 +422,17 @@ void TestShell::textFromOutside() {
 void TestShell::errorBoxShowsTextAsText() {
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    bool seen = false;
+    std::optional<std::pair<Qt::TextFormat, QString>> seen;   // the box's format and text
     whenModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
-        seen = true;
-        QVERIFY(box != nullptr);
-        QCOMPARE(box->textFormat(), Qt::PlainText);
-        QCOMPARE(box->text(), QStringLiteral("Fisierul \"%1\" nu exista.").arg(shown));
+        if (box == nullptr) return;
+        seen.emplace(box->textFormat(), box->text());
         box->button(QMessageBox::Ok)->click();
     });
     ui::showError(std::runtime_error(QStringLiteral("Fisierul \"%1\" nu exista").arg(text).toStdString()));
     QVERIFY(seen);
+    QCOMPARE(seen->first, Qt::PlainText);
+    QCOMPARE(seen->second, QStringLiteral("Fisierul \"%1\" nu exista.").arg(shown));
 }
 
 void TestShell::realOpenFileDialog() {
