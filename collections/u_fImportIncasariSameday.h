@@ -22,6 +22,7 @@
 // Excel" (ButtonExportExcel, u_fImportIncasariSameday_export.cpp).
 #pragma once
 
+#include "collections/rules/function_calls.h"
 #include "db/db.h"
 
 #include <QDate>
@@ -89,20 +90,9 @@ public:
 
     // ---------------------------------------------------------------------
     // While a long step runs (loading a workbook, a statement on the
-    // database) the window takes no input and the busy cursor shows. Input
-    // that arrived meanwhile is dropped when the step ends, not delivered
-    // late. Nested holds are allowed; the outermost one restores the window.
-    class BusyHold {
-    public:
-        explicit BusyHold(TfImportIncasariSameday& window);
-        ~BusyHold();
-        BusyHold(const BusyHold&) = delete;
-        BusyHold& operator=(const BusyHold&) = delete;
-
-    private:
-        TfImportIncasariSameday& window_;
-    };
-    bool busy() const { return busyDepth_ > 0; }
+    // database, writing a workbook) the window is busy (ui::BusyHold): it
+    // takes no input and the busy cursor shows.
+    bool busy() const;
 
     // The take-over's status line: its whole text (the line shows it cut
     // with an ellipsis when the window is too narrow; the tooltip whole).
@@ -120,10 +110,10 @@ public:
     // through it.
     db::Query* const dsouLogSamedayIncasari;
     // The logging function of the take-over: one call per workbook with the
-    // whole report as JSON text in pjsonincasramburs.
-    db::StoredFunction o_sameday_log_ins;
-    // The posting function: pemitent, pawb (text), pdataawb (date).
-    db::StoredFunction o_generare_incasare_awb_sameday;
+    // whole report as JSON text (collections::LogInsCall).
+    collections::LogInsFunction o_sameday_log_ins;
+    // The posting function (collections::PostingCall).
+    collections::PostingFunction o_generare_incasare_awb_sameday;
 
     // ...and the controls, in creation order. Panel2 takes the window but
     // for Panel1, which sits at the bottom and is hidden at start.
@@ -186,6 +176,5 @@ private:
     void connectHandlers();
 
     Clock clock_;
-    int busyDepth_ = 0;
     QString takeoverStatus_;
 };

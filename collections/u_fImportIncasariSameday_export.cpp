@@ -6,6 +6,7 @@
 
 #include "collections/export/grid_export.h"
 #include "grid/data_grid.h"
+#include "ui/busy.h"
 #include "ui/ui.h"
 
 #include <QFrame>
@@ -57,7 +58,7 @@ void TfImportIncasariSameday::ButtonExportExcelClick() {
     if (!path) return;
     std::string notice;
     {
-        const BusyHold busy(*this);
+        const ui::BusyHold busy(*this);
         ProgressLine line(*LabelProgres);
         notice = collections::exportShownRows(*cxGrid1, path->toStdString(),
                                               [&line](size_t written, size_t rows) { line.show(written, rows); })

@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
                                        "SET plan_cache_mode = force_generic_plan");
             generic.execute();
             t = Clock::now();
-            window.o_sameday_log_ins.paramByName("pJsonIncasRamburs").setText(upload);
+            window.o_sameday_log_ins.paramByName(collections::LogInsCall::report.name).setText(upload);
             window.o_sameday_log_ins.execute();
             call = secondsSince(t);
             db::StoredFunction reset("reset", window.o_sameday_log_ins.connection(),
