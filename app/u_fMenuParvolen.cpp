@@ -5,6 +5,7 @@
 #include "collections/u_fImportIncasariSameday.h"
 #include "session/u_frmLogin.h"
 #include "ui/design.h"
+#include "ui/plain_text.h"
 #include "ui/ui.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ QFrame* panel(QWidget* parent, const char* name) {
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);   // the database's name and the user's, never markup
     l->setFont(segoeUi(true));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
@@ -101,9 +103,9 @@ void TfMenuParvolen::ButtonLoginClick() {
     if (frmLogin->ShowModal() != TfrmLogin::mrOk) return;
     PanelLogin->hide();
     PanelMenu->show();
-    LabelDataBase->setText(dmCon->glDataBase);
+    LabelDataBase->setText(ui::shownText(dmCon->glDataBase));
     LabelDataBase->setFixedHeight(LabelDataBase->heightForWidth(LabelDataBase->width()));
-    LabelUser->setText(QStringLiteral("User ") + dmCon->glUser);
+    LabelUser->setText(QStringLiteral("User ") + ui::shownText(dmCon->glUser));
     LabelUser->adjustSize();
 }
 

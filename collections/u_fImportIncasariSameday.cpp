@@ -9,6 +9,7 @@
 #include "session/u_dmCon.h"
 #include "ui/busy.h"
 #include "ui/design.h"
+#include "ui/plain_text.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
 
@@ -151,6 +152,7 @@ void TfImportIncasariSameday::createLogPanel() {
     ButtonOpreste->hide();
     LabelProgres = new QLabel(Panel2);
     LabelProgres->setObjectName(QStringLiteral("LabelProgres"));
+    LabelProgres->setTextFormat(Qt::PlainText);
     place(LabelProgres, QRect(774, 50, 444, 17));
     LabelProgres->hide();
 
@@ -186,7 +188,8 @@ void TfImportIncasariSameday::createLogGrid() {
 
 // The take-over's status line: in the gap the design leaves under the grid,
 // across the grid's width; a text too long for it is cut with an ellipsis and
-// shown whole as the tooltip.
+// shown whole as the tooltip. It names files and users: shown as text, never
+// as markup, the characters that would reorder it by their codes.
 void TfImportIncasariSameday::createStatusLine() {
     LabelPreluare = new QLabel(Panel2);
     LabelPreluare->setObjectName(QStringLiteral("LabelPreluare"));
@@ -198,13 +201,13 @@ void TfImportIncasariSameday::createStatusLine() {
 void TfImportIncasariSameday::placeStatusLine() {
     const int gapTop = cxGrid1->geometry().bottom() + 1;
     LabelPreluare->setGeometry(cxGrid1->x(), gapTop, cxGrid1->width(), std::max(0, Panel2->height() - gapTop));
-    LabelPreluare->setText(
-        LabelPreluare->fontMetrics().elidedText(takeoverStatus_, Qt::ElideRight, LabelPreluare->width()));
+    LabelPreluare->setText(LabelPreluare->fontMetrics().elidedText(ui::shownText(takeoverStatus_), Qt::ElideRight,
+                                                                   LabelPreluare->width()));
 }
 
 void TfImportIncasariSameday::setTakeoverStatus(const QString& text) {
     takeoverStatus_ = text;
-    LabelPreluare->setToolTip(text);
+    LabelPreluare->setToolTip(ui::plainToolTip(text));
     placeStatusLine();
 }
 

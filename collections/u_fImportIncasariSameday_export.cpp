@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <string>
+
 namespace {
 
 // The export's progress, in the window's progress line, for the export's length.
@@ -48,13 +50,19 @@ void TfImportIncasariSameday::createExportButton() {
 }
 
 // The save dialog (proposing "incasari_sameday.xlsx"), then the export of the
-// grid's shown rows; nothing when the dialog is cancelled.
+// grid's shown rows; texts cut to a cell's length told in a box once the file
+// is written; nothing when the dialog is cancelled.
 void TfImportIncasariSameday::ButtonExportExcelClick() {
     const auto path = ui::chooseSaveFile(this, QStringLiteral("incasari_sameday.xlsx"),
                                          QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
     if (!path) return;
-    const ui::BusyHold busy(*this);
-    ProgressLine line(*LabelProgres);
-    collections::exportShownRows(*cxGrid1, path->toStdString(),
-                                 [&line](size_t written, size_t rows) { line.show(written, rows); });
+    std::string notice;
+    {
+        const ui::BusyHold busy(*this);
+        ProgressLine line(*LabelProgres);
+        notice = collections::exportShownRows(*cxGrid1, path->toStdString(),
+                                              [&line](size_t written, size_t rows) { line.show(written, rows); })
+                     .notice();
+    }
+    if (!notice.empty()) ui::showInfo(QString::fromStdString(notice));
 }

@@ -124,11 +124,13 @@ xlsxwrite::Table shownRowsTable(const grid::DataGrid& g) {
     return t;
 }
 
-void exportShownRows(const grid::DataGrid& g, const std::string& path, const ExportProgress& progress) {
+xlsxwrite::Written exportShownRows(const grid::DataGrid& g, const std::string& path,
+                                   const ExportProgress& progress) {
     const xlsxwrite::Table table = shownRowsTable(g);
     const regional::Settings settings = regional::current();
     std::atomic<size_t> written{0};
     std::exception_ptr failure;
+    xlsxwrite::Written result;
     QEventLoop loop;
     QTimer tick;
     if (progress) {
@@ -139,7 +141,8 @@ void exportShownRows(const grid::DataGrid& g, const std::string& path, const Exp
     {
         std::jthread writer([&] {
             try {
-                xlsxwrite::writeTable(table, path, settings, [&written](size_t rows) { written.store(rows); });
+                result =
+                    xlsxwrite::writeTable(table, path, settings, [&written](size_t rows) { written.store(rows); });
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -149,6 +152,7 @@ void exportShownRows(const grid::DataGrid& g, const std::string& path, const Exp
         loop.exec();
     }
     if (failure) std::rethrow_exception(failure);
+    return result;
 }
 
 }  // namespace collections

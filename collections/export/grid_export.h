@@ -31,8 +31,10 @@ using ExportProgress = std::function<void(size_t written, size_t rows)>;
 // Writes the table to path on a worker thread. Meanwhile the calling thread
 // runs its events (windows repaint; holding their input, and keeping the grid
 // and its query as they are, is the caller's part) and is told the progress.
-// Returns when the file is written; throws what the writing threw
-// (xlsxwrite::WriteError).
-void exportShownRows(const grid::DataGrid& grid, const std::string& path, const ExportProgress& progress = {});
+// Returns when the file is written, with what the writing has to say (texts
+// cut to a cell's length); throws what the writing threw
+// (xlsxwrite::WriteError: the target is then as it was).
+xlsxwrite::Written exportShownRows(const grid::DataGrid& grid, const std::string& path,
+                                   const ExportProgress& progress = {});
 
 }  // namespace collections

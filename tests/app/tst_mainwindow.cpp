@@ -8,6 +8,7 @@
 #include "collections/u_fImportIncasariSameday.h"
 #include "app/u_fMenuParvolen.h"
 #include "session/u_frmLogin.h"
+#include "support/hostile_text.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -78,6 +79,8 @@ private slots:
     void loginOkSwitchesPanels();
     void otherResultsChangeNothing_data();
     void otherResultsChangeNothing();
+    void namesShownAsText_data() { hostile::addTexts(); }
+    void namesShownAsText();
     void oneCollectionsWindow();
 
 private:
@@ -308,6 +311,30 @@ void TestMainWindow::loginOkSwitchesPanels() {
     QCOMPARE(m.LabelUser->text(), "User " + user);
     QCOMPARE(m.LabelUser->size(), m.LabelUser->sizeHint());
     QVERIFY(m.LabelDataBase->height() >= m.LabelDataBase->heightForWidth(m.LabelDataBase->width()));
+}
+
+// The database's name (from the directory) and the user's name (as typed)
+// on the menu panel: text, never markup, in the order written.
+void TestMainWindow::namesShownAsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    BoxRecorder rec;
+    ProgramObjects objects;
+    TfMenuParvolen& m = *fMenuParvolen;
+    m.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    fixture::whenModal([&](QWidget*) {
+        // What a login that succeeded leaves in the session.
+        dmCon->glDataBase = text;
+        dmCon->glUser = text;
+        frmLogin->accept();
+    });
+    QTest::mouseClick(m.ButtonLogin, Qt::LeftButton);
+    QCOMPARE(rec.texts(), QStringList());
+    QVERIFY(m.PanelMenu->isVisible());
+    for (QLabel* label : {m.LabelDataBase, m.LabelUser}) QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(m.LabelDataBase->text(), shown);
+    QCOMPARE(m.LabelUser->text(), QStringLiteral("User ") + shown);
 }
 
 void TestMainWindow::otherResultsChangeNothing_data() {

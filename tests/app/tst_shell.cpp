@@ -2,7 +2,9 @@
 // default error display (text, full stop, caption, icon, owner), the handler
 // guard, the information box, the open-file dialog and the busy window.
 #include "os/os.h"
+#include "support/hostile_text.h"
 #include "ui/busy.h"
+#include "ui/plain_text.h"
 #include "ui/ui.h"
 
 #include <QAbstractButton>
@@ -17,8 +19,10 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +119,10 @@ private slots:
     void realErrorBox();
     void informationBox_data();
     void informationBox();
+    void textFromOutside_data() { hostile::addTexts(); }
+    void textFromOutside();
+    void errorBoxShowsTextAsText_data() { hostile::addTexts(); }
+    void errorBoxShowsTextAsText();
     void realOpenFileDialog();
     void typedPathOfExistingFileEnablesOpen_data();
     void typedPathOfExistingFileEnablesOpen();
@@ -401,6 +409,32 @@ void TestShell::informationBox() {
     });
     ui::showInfo(text);
     QVERIFY(seen);
+}
+
+// The helpers every window shows such text through: as it reads, and as a
+// tooltip that Qt renders to exactly that, never to markup.
+void TestShell::textFromOutside() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::shownText(text), shown);
+    QCOMPARE(hostile::renderedByQt(ui::plainToolTip(text)), shown);
+}
+
+// A message naming a file from outside: the real box shows it as text.
+void TestShell::errorBoxShowsTextAsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    std::optional<std::pair<Qt::TextFormat, QString>> seen;   // the box's format and text
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr) return;
+        seen.emplace(box->textFormat(), box->text());
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui::showError(std::runtime_error(QStringLiteral("Fisierul \"%1\" nu exista").arg(text).toStdString()));
+    QVERIFY(seen);
+    QCOMPARE(seen->first, Qt::PlainText);
+    QCOMPARE(seen->second, QStringLiteral("Fisierul \"%1\" nu exista.").arg(shown));
 }
 
 void TestShell::realOpenFileDialog() {

@@ -11,6 +11,11 @@
 #include <chrono>
 #include <clocale>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 #include "collections/export/grid_export.h"
 #include "window_fixture.h"
 #include "xlsx/workbook.h"
@@ -34,6 +39,10 @@ private slots:
     void buttonFollowsTheRightEdge_data();
     void buttonFollowsTheRightEdge();
     void unwritableFolderIsReported();
+    void failedExportKeepsWhatWasThere_data();
+    void failedExportKeepsWhatWasThere();
+    void replacesAnExistingFile();
+    void longAddressIsCutAndSaid();
 
 private:
     grid::DataGrid& grid() { return *f_->window->cxGrid1; }
@@ -257,6 +266,91 @@ void TestCollectionsExport::unwritableFolderIsReported() {
     QVERIFY2(text.startsWith(QStringLiteral("E: Fisierul Excel \"") + path + QStringLiteral("\" nu a putut fi")),
              qPrintable(text));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestCollectionsExport::failedExportKeepsWhatWasThere_data() {
+    QTest::addColumn<bool>("folder");   // the target is an empty folder; else a file, the disk full
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an empty folder as the target")
+        << true << "nu a fost scris: pe acest loc se afla un folder, nu un fisier; nu s-a schimbat nimic.";
+#ifndef _WIN32
+    QTest::newRow("a file replaced, the disk full")
+        << false << "nu a putut fi scris (folderul nu exista, nu poate fi scris sau discul este plin)";
+#endif
+}
+
+// An export that fails leaves the target as it was (the file it was to
+// replace, the folder given in its place) and nothing beside it.
+void TestCollectionsExport::failedExportKeepsWhatWasThere() {
+    QFETCH(bool, folder);
+    QFETCH(QString, message);
+    const QString path = dir_->filePath(QStringLiteral("export.xlsx"));
+    if (folder) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+    saveAnswer_ = path;
+#ifndef _WIN32
+    // A full disk as the writer meets it: no file may grow past 4 KiB.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    if (!folder) setrlimit(RLIMIT_FSIZE, &small);
+#endif
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+#ifndef _WIN32
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+#endif
+    QCOMPARE(f_->screen->texts(), QStringList({QStringLiteral("E: Fisierul Excel \"%1\" %2").arg(path, message)}));
+    if (folder) {
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old file"));
+    }
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"export.xlsx"}));
+}
+
+// The save dialog asked before replacing; the export then writes the new
+// workbook in the old file's place and leaves nothing else.
+void TestCollectionsExport::replacesAnExistingFile() {
+    const QString path = dir_->filePath(QStringLiteral("export.xlsx"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the old file");
+    old.close();
+    saveAnswer_ = path;
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    QCOMPARE(f_->screen->texts(), QStringList());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"export.xlsx"}));
+    QCOMPARE(xlsx::Workbook::load(path.toStdString())->sheet(0).lastRow(), 6 + 1);
+}
+
+// An address of 35,018 characters (a cell holds 32,767): written cut to the
+// limit, and a box says so once the file is written.
+void TestCollectionsExport::longAddressIsCutAndSaid() {
+    f_->su.exec("update log_sameday_incasari set adresa_destinatar = repeat('a', 35018) where awb = 'E2'");
+    QTest::mouseClick(f_->window->ButtonCauta, Qt::LeftButton);
+    const QString path = dir_->filePath(QStringLiteral("lung.xlsx"));
+    saveAnswer_ = path;
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    auto& g = grid();
+    const int column = static_cast<int>(g.visualOrder().indexOf(g.columnIndex(QStringLiteral("adresa_destinatar"))));
+    QCOMPARE(f_->screen->texts(),
+             QStringList({QStringLiteral("I: Fisierul Excel a fost scris, dar un text mai lung de 32767 de caractere "
+                                         "(cat primeste o celula Excel) a fost taiat la aceasta lungime: randul 3, "
+                                         "coloana \"%1\".")
+                              .arg(g.columnHeader(g.visualOrder()[column]))}));
+    const auto wb = xlsx::Workbook::load(path.toStdString());
+    QCOMPARE(QString::fromStdString(wb->sheet(0).text(2, column, regional::current())),
+             QString(32767, QLatin1Char('a')));
 }
 
 QTEST_MAIN(TestCollectionsExport)

@@ -12,6 +12,7 @@
 
 #include "collections/history/u_fIstoricPreluari.h"
 #include "grid/data_grid.h"
+#include "support/hostile_text.h"
 #include "window_fixture.h"
 
 using coltest::Fixture;
@@ -47,8 +48,12 @@ private slots:
 
     void statusLineAfterTheBox();
     void statusLineEmptiedByAFailedTakeOver();
+    void statusLineShowsTextAsText_data() { hostile::addTexts(); }
+    void statusLineShowsTextAsText();
     void historyNewestFirst();
     void historyReadAgainAtEachOpening();
+    void historyShowsTextAsText_data() { hostile::addTexts(); }
+    void historyShowsTextAsText();
     void historyFailure_data();
     void historyFailure();
     void placesBesideTheDesign_data();
@@ -141,6 +146,17 @@ void TestCollectionsHistory::statusLineEmptiedByAFailedTakeOver() {
 // ---------------------------------------------------------------------------
 // The history
 
+// The line names users and files: as text, in its label and in its tooltip.
+void TestCollectionsHistory::statusLineShowsTextAsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    window().show();
+    window().setTakeoverStatus(QStringLiteral("Preluat de ") + text);
+    QCOMPARE(window().LabelPreluare->textFormat(), Qt::PlainText);
+    QCOMPARE(window().LabelPreluare->text(), QStringLiteral("Preluat de ") + shown);
+    QCOMPARE(hostile::renderedByQt(window().LabelPreluare->toolTip()), QStringLiteral("Preluat de ") + shown);
+}
+
 void TestCollectionsHistory::historyNewestFirst() {
     // Two records of one moment (the later one first), one older, and a take-over now.
     f_->su.exec("insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi, "
@@ -178,6 +194,20 @@ void TestCollectionsHistory::historyNewestFirst() {
     QCOMPARE(historyColumn("suma_ramburs"), QStringList({"1344,49", "0,1", "10", "1234,5"}));
     QCOMPARE(historyColumn("sha256").first().size(), 64);
     QCOMPARE(historyColumn("sha256").last(), QString());
+}
+
+// A user and a file name as the record keeps them, in the history's cells.
+void TestCollectionsHistory::historyShowsTextAsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    f_->su.exec("insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, randuri, noi, "
+                "actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs) "
+                "values (now(), $1, $1, 1, 1, 0, 0, 0, 0, 10)",
+                {text.toStdString()});
+    QTest::mouseClick(window().ButtonIstoricPreluari, Qt::LeftButton);
+    QCOMPARE(f_->screen->texts(), QStringList());
+    QCOMPARE(historyColumn("utilizator"), QStringList({shown}));
+    QCOMPARE(historyColumn("nume_fisier"), QStringList({shown}));
 }
 
 void TestCollectionsHistory::historyReadAgainAtEachOpening() {

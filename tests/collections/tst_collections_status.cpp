@@ -8,6 +8,7 @@
 
 #include "collections/rules/collection_status.h"
 #include "collections/status/collection_status_view.h"
+#include "support/hostile_text.h"
 #include "window_fixture.h"
 
 using namespace coltest;
@@ -58,6 +59,8 @@ private slots:
     void rowsInTheWindow();
     void countsLineFollowsFilters();
     void sortsAndGroupsByState();
+    void noteAndCellsShowTextAsText_data() { hostile::addTexts(); }
+    void noteAndCellsShowTextAsText();
 
 private:
     grid::DataGrid& grid() { return *f_->window->cxGrid1; }
@@ -218,6 +221,33 @@ void TestCollectionsStatus::rowsInTheWindow() {
         QVERIFY(!QToolTip::isVisible());
     else
         QCOMPARE(QToolTip::text(), tip);
+}
+
+// A report's name and the server's note on a row: its cells and the note's
+// tooltip show them as text.
+void TestCollectionsStatus::noteAndCellsShowTextAsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    f_->su.exec("update log_sameday_incasari set err_ins_vek = $1, nume_destinatar = $1, nume_fisier = $1 "
+                "where awb = 'S5'",
+                {text.toStdString()});
+    QTest::mouseClick(f_->window->ButtonCauta, Qt::LeftButton);
+    auto& g = grid();
+    const int row = viewRowOf(QStringLiteral("S5"));
+    QVERIFY(row >= 0);
+    for (const char* field : {"nume_destinatar", "nume_fisier", "err_ins_vek"})
+        QCOMPARE(g.cellText(row, g.columnIndex(QLatin1String(field))), shown);
+    auto* area = g.findChild<QAbstractScrollArea*>(QStringLiteral("gridArea"));
+    QVERIFY(area);
+    const auto runs = indicatorRuns(area->viewport());
+    QVERIFY(row < static_cast<int>(runs.size()));
+    QToolTip::hideText();
+    const QPoint at(300, runs[static_cast<size_t>(row)].second);
+    QHelpEvent help(QEvent::ToolTip, at, area->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(area->viewport(), &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(hostile::renderedByQt(QToolTip::text()), shown);
+    QToolTip::hideText();
 }
 
 // The entries' texts, " | " between them.

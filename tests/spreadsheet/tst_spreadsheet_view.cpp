@@ -4,9 +4,11 @@
 #include <QtTest>
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
+#include <QToolTip>
 
 #include <memory>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include "../report/memory_workbook.h"
 #include "spreadsheet/internal/sheet_table_model.h"
 #include "spreadsheet/spreadsheet_view.h"
+#include "support/hostile_text.h"
 
 using spreadsheet::SheetTableModel;
 using spreadsheet::SpreadsheetView;
@@ -67,6 +70,8 @@ private slots:
     void clearEmpties();
     void readOnly();
     void onlyVisibleCellsAreRead();
+    void cellTextsShownAsText_data() { hostile::addTexts(); }
+    void cellTextsShownAsText();
 };
 
 void SpreadsheetViewTest::columnNames_data() {
@@ -240,6 +245,29 @@ void SpreadsheetViewTest::readOnly() {
     QCOMPARE(view.tableView()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!view.tableView()->model()->setData(cell, QString("changed")));
     QCOMPARE(shown(view, 0, 0), QString("Raport incasari"));
+}
+
+// A report's cell as the inspection panel shows it and as its tooltip: text,
+// never markup (a cell <img width="30000" height="30000"> loads no image).
+void SpreadsheetViewTest::cellTextsShownAsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    auto workbook = std::make_unique<testing::MemoryWorkbook>();
+    workbook->addSheet("Foaie").set(0, 0, text.toStdString());
+    SpreadsheetView view;
+    view.resize(400, 200);
+    view.setWorkbook(std::move(workbook));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(::shown(view, 0, 0), shown);
+    QTableView* table = view.tableView();
+    const QPoint at = table->visualRect(table->model()->index(0, 0)).center();
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(hostile::renderedByQt(QToolTip::text()), shown);
+    QToolTip::hideText();
 }
 
 void SpreadsheetViewTest::onlyVisibleCellsAreRead() {

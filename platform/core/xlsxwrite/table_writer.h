@@ -5,6 +5,7 @@
 // Plain C++; no Qt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -59,13 +60,34 @@ struct Table {
 // thousand rows and once all are written (the file is then being packed).
 using Progress = std::function<void(size_t rowsWritten)>;
 
+// What a sheet holds: texts of at most kMaxCellText characters (UTF-16
+// units, as the spreadsheet programs count them), rows under the header and
+// above the total row at most kMaxDataRows.
+inline constexpr size_t kMaxCellText = 32767;
+inline constexpr size_t kMaxDataRows = 1048576 - 2;
+
+// What a write that succeeded has to say: the texts longer than a cell holds,
+// written cut to kMaxCellText.
+struct Written {
+    size_t cutTexts = 0;
+    size_t firstCutRow = 0;        // the first of them: its row in the sheet (1 is the header)
+    std::string firstCutColumn;    // and its column's caption
+    // The user's message (Romanian) when texts were cut; "" otherwise.
+    std::string notice() const;
+};
+
 // Default formats: numbers "#,##0.00"; dates the short date of `settings`
 // (excelDateFormat); date-times that date and " hh:mm:ss".
-// Writes `table` to `path` (replaced when it exists). Throws WriteError; no
-// partial file is left behind. Memory stays the same for any number of rows
-// (the rows pass through a temporary file). May run on any one thread.
-void writeTable(const Table& table, const std::string& path, const regional::Settings& settings,
-                const Progress& progress = {});
+// Writes `table` to `path`: to a new file beside it, in its folder, which
+// replaces `path` only once written whole (taking a replaced file's rights).
+// Throws WriteError, and the target is then as it was and nothing else is
+// left behind: a table of more than kMaxDataRows rows, and a target that is
+// a folder or a file that cannot be written, are refused before anything is
+// written; a step libxlsxwriter refuses fails the write. Never removes what
+// it did not create. Memory stays the same for any number of rows (the rows
+// pass through a temporary file). May run on any one thread.
+Written writeTable(const Table& table, const std::string& path, const regional::Settings& settings,
+                   const Progress& progress = {});
 
 // Excel's format of a short date pattern of the regional settings ("%d.%m.%Y"
 // -> "dd.mm.yyyy"); directives of time map to their Excel codes too.

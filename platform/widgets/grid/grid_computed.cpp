@@ -7,6 +7,7 @@
 #include "grid/data_grid.h"
 #include "grid/internal/grid_core.h"
 #include "grid/internal/grid_parts.h"
+#include "ui/plain_text.h"
 
 namespace grid {
 
@@ -27,7 +28,7 @@ protected:
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), tip, area_->viewport());
+            QToolTip::showText(help->globalPos(), ui::plainToolTip(tip), area_->viewport());
         }
         return true;
     }

@@ -5,6 +5,7 @@
 #include <QBrush>
 
 #include "grid/internal/grid_core.h"
+#include "ui/plain_text.h"
 
 namespace grid {
 
@@ -49,12 +50,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const bool group = (entry & Engine::kGroupFlag) != 0;
     const Engine::Group* g = group ? &e.groups()[entry & ~Engine::kGroupFlag] : nullptr;
     switch (role) {
-    case Qt::DisplayRole: {
-        if (!group) return fromUtf8(e.displayText(col, e.visible()[entry]));
+    case Qt::DisplayRole: {   // drawn as plain text; what would reorder it shown by its codes
+        if (!group) return ui::shownText(fromUtf8(e.displayText(col, e.visible()[entry])));
         if (col != 0) return QString();
         const size_t gc = e.grouping()[g->level].column;
         return c->headerText(static_cast<int>(gc)) + QStringLiteral(": ") +
-               fromUtf8(e.displayText(gc, e.visible()[g->first])) + QStringLiteral(" (") +
+               ui::shownText(fromUtf8(e.displayText(gc, e.visible()[g->first]))) + QStringLiteral(" (") +
                QString::number(g->count) + QStringLiteral(")");
     }
     case Qt::BackgroundRole: return QBrush(c->dataLook(index.row()).background);

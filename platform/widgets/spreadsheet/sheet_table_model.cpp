@@ -1,5 +1,7 @@
 #include "spreadsheet/internal/sheet_table_model.h"
 
+#include "ui/plain_text.h"
+
 #include <algorithm>
 
 namespace spreadsheet {
@@ -27,7 +29,10 @@ QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
     if (sheet_ == nullptr || !index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         if (!sheet_->hasCell(index.row(), index.column())) return {};
-        return QString::fromStdString(sheet_->text(index.row(), index.column(), settings_));
+        // A report's text, shown as text: the view draws it plain, a tooltip
+        // would take markup for markup (and load its images).
+        const QString text = QString::fromStdString(sheet_->text(index.row(), index.column(), settings_));
+        return role == Qt::ToolTipRole ? ui::plainToolTip(text) : ui::shownText(text);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "os/os.h"
 #include "text/full_stop.h"
+#include "ui/plain_text.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -116,7 +117,7 @@ void present(MessageBox::Kind kind, const QString& text) {
     MessageBox box;
     box.kind = kind;
     box.caption = applicationTitle();
-    box.text = text;
+    box.text = shownText(text);   // messages carry names and texts from outside
     box.owner = boxOwner();
     if (const MessagePresenter& p = presenterSlot()) {
         p(box);
@@ -124,6 +125,7 @@ void present(MessageBox::Kind kind, const QString& text) {
     }
     QMessageBox m(kind == MessageBox::Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                   box.caption, box.text, QMessageBox::Ok, box.owner.data());
+    m.setTextFormat(Qt::PlainText);
     m.setWindowModality(Qt::ApplicationModal);
     m.exec();
 }

@@ -86,7 +86,9 @@ void showError(std::exception_ptr e);
 // icon, one OK button, owned by boxOwner(), modal.
 void showInfo(const QString& text);
 
-// What a box shows; handed to the presenter.
+// What a box shows; handed to the presenter. Its text is shown as text, never
+// as markup, with the characters that would reorder it shown by their codes
+// (ui::shownText): messages carry file names, server texts and user names.
 struct MessageBox {
     enum class Kind { Error, Information };
     Kind kind = Kind::Error;
