@@ -1,19 +1,17 @@
 #include "collections/u_fImportIncasariSameday.h"
 
-#include "collections/export/grid_export.h"
 #include "collections/history/u_fIstoricPreluari.h"
-#include "collections/log_statement.h"
-#include "collections/status/collection_status_view.h"
-#include "collections/takeover.h"
+#include "collections/rules/log_statement.h"
+#include "collections/rules/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
+#include "ui/busy.h"
 #include "ui/design.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -29,7 +27,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -51,35 +48,6 @@ constexpr QRect kHistoryButtonPlace(637, 8, 105, 25);
 
 QFont segoeUi(int points, bool bold = false) { return ui::designFont(QStringLiteral("Segoe UI"), points, bold); }
 
-// User input: what a busy window does not take.
-bool isInputEvent(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::chrono::year_month_day toYmd(QDate d) {
     return std::chrono::year_month_day{std::chrono::year{d.year()},
                                        std::chrono::month{static_cast<unsigned>(d.month())},
@@ -87,10 +55,10 @@ std::chrono::year_month_day toYmd(QDate d) {
 }
 
 // The take-over's view of the window: the file dialog, the spreadsheet on the
-// inspection panel, the information box and the busy hold.
+// inspection panel, the information box and the busy window.
 class TakeoverScreen : public collections::TakeoverScreen {
 public:
-    explicit TakeoverScreen(TfImportIncasariSameday& w) : w_(w) {}
+    explicit TakeoverScreen(TfImportIncasariSameday& w) : w_(w), holds_(w) {}
 
     std::optional<std::string> chooseFile() override {
         const std::optional<QString> chosen = ui::chooseOpenFile(&w_);
@@ -109,16 +77,11 @@ public:
     void showInspection() override { w_.Panel1->show(); }
     void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
     void showStatus(const std::string& text) override { w_.setTakeoverStatus(QString::fromStdString(text)); }
-    void busy(bool on) override {
-        if (on)
-            holds_.push_back(std::make_unique<TfImportIncasariSameday::BusyHold>(w_));
-        else
-            holds_.pop_back();
-    }
+    void busy(bool on) override { holds_.busy(on); }
 
 private:
     TfImportIncasariSameday& w_;
-    std::vector<std::unique_ptr<TfImportIncasariSameday::BusyHold>> holds_;
+    ui::BusyHolds holds_;
 };
 
 }  // namespace
@@ -129,17 +92,15 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
       dsLogSamedayIncasari("dsLogSamedayIncasari", dm.conVek, collections::logStatement(),
                            collections::logColumns(), {collections::logKeyFields}),
       dsouLogSamedayIncasari(&dsLogSamedayIncasari),
-      o_sameday_log_ins("o_sameday_log_ins", dm.conVek,
-                        "SELECT * FROM o_sameday_log_ins(:pjsonincasramburs)"),
-      o_generare_incasare_awb_sameday("o_generare_incasare_awb_sameday", dm.conVek,
-                                      "SELECT * FROM o_generare_incasare_awb_sameday(:pemitent, :pawb, :pdataawb)"),
+      o_sameday_log_ins(dm.conVek),
+      o_generare_incasare_awb_sameday(dm.conVek),
       clock_([] { return QDate::currentDate(); }) {
     declareParameters();
     designWindow();
     createLogPanel();
     // Beyond the design: the column "stare" with its counts line, and "Export Excel".
-    collections::installCollectionStatus(*this);
-    collections::installExportButton(*this);
+    createCollectionStatus();
+    createExportButton();
     createStatusLine();
     createInspectionPanel();
     layOutPanels();
@@ -148,10 +109,6 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
 
 void TfImportIncasariSameday::declareParameters() {
     dsLogSamedayIncasari.params().setKind("pDataIncep", db::ParamKind::Date);
-    o_sameday_log_ins.params().setKind("pjsonincasramburs", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pemitent", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pawb", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pdataawb", db::ParamKind::Date);
 }
 
 void TfImportIncasariSameday::designWindow() {
@@ -289,14 +246,16 @@ void TfImportIncasariSameday::connectHandlers() {
             ui::handler([this] { ButtonImportaIncasareaClick(); }));
     connect(ButtonImportaToateIncasarile, &QPushButton::clicked, this,
             ui::handler([this] { ButtonImportaToateIncasarileClick(); }));
+    connect(ButtonExportExcel, &QPushButton::clicked, this, ui::handler([this] { ButtonExportExcelClick(); }));
 }
 
 TfImportIncasariSameday::~TfImportIncasariSameday() {
     // The grid goes with the window's children, after the query would: let
     // go of the query first.
     cxGrid1->setQuery(nullptr);
-    if (busyDepth_ > 0) qApp->removeEventFilter(this);
 }
+
+bool TfImportIncasariSameday::busy() const { return ui::BusyHold::isBusy(*this); }
 
 void TfImportIncasariSameday::setClock(Clock clock) {
     clock_ = clock ? std::move(clock) : Clock([] { return QDate::currentDate(); });
@@ -381,39 +340,7 @@ bool TfImportIncasariSameday::eventFilter(QObject* watched, QEvent* event) {
             anchor(dxSpreadSheet1, kSpreadSheetPlace, QSize(kClientWidth, kPanel1Height), Panel1->size());
         return false;
     }
-    // While busy: no input reaches this window or any control on it.
-    if (busyDepth_ > 0 && isInputEvent(event->type()) && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w == this || isAncestorOf(w)) return true;
-    }
     return QWidget::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------
-// Busy hold
-
-TfImportIncasariSameday::BusyHold::BusyHold(TfImportIncasariSameday& window) : window_(window) {
-    if (window_.busyDepth_++ == 0) {
-        qApp->installEventFilter(&window_);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-}
-
-TfImportIncasariSameday::BusyHold::~BusyHold() {
-    if (window_.busyDepth_ > 1) {
-        --window_.busyDepth_;
-        return;
-    }
-    // What the user did while the window was busy is dropped here, while the
-    // filter still holds, rather than acted on afterwards.
-    try {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } catch (...) {
-        // Input is dropped, not handled; nothing here should throw.
-    }
-    --window_.busyDepth_;
-    qApp->removeEventFilter(&window_);
-    QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------
@@ -425,7 +352,7 @@ void TfImportIncasariSameday::ButtonCautaClick() {
     const QDate start = cxDateEditDataIncep->date();
     if (!start.isValid()) fail("Alegeti data de inceput a cautarii");
     dsLogSamedayIncasari.paramByName("pDataIncep").setDate(toYmd(start));
-    BusyHold busy(*this);
+    const ui::BusyHold busy(*this);
     dsLogSamedayIncasari.openOrRefresh();
 }
 
@@ -436,7 +363,7 @@ void TfImportIncasariSameday::ButtonAlegeFisierClick() {
 
 void TfImportIncasariSameday::ButtonIstoricPreluariClick() {
     if (!fIstoricPreluari) fIstoricPreluari = new TfIstoricPreluari(dm_, this);
-    BusyHold busy(*this);
+    const ui::BusyHold busy(*this);
     fIstoricPreluari->FormOpen();
 }
 
