@@ -19,6 +19,8 @@
 
 begin;
 insert into emitent (emitent, operator_parola) values ('ana', 'ana123') on conflict do nothing;
+insert into aplicatie_mob_emitent (aplicatie_mob, emitent, rol) values ('wParvolen', 'ana', 'operator')
+    on conflict do nothing;
 
 insert into log_sameday_incasari
       (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,

@@ -16,7 +16,11 @@ const std::string& logStatement() {
             "",
             "       doc_fin.data_doc_com as data_fact,",
             "       doc_fin.tip_doc_com  as tip_fact,",
-            "       doc_fin.nr_doc_com   as nr_fact",
+            "       doc_fin.nr_doc_com   as nr_fact,",
+            "",
+            "       round(log_sameday_incasari.suma_ramburs::numeric, 2) as suma_ch_rotunjita,",
+            "       chs.awb              as awb_ch,",
+            "       chs.alocat           as alocat_ch",
             "",
             "from log_sameday_incasari left outer join doc as ch on log_sameday_incasari.data_awb = ch.data_doc",
             "                                                   and ch.tip_doc = 'Ch_INC'",
@@ -43,6 +47,8 @@ const std::string& logStatement() {
             "                                          ) as doc_fin on ch.data_doc = doc_fin.data_doc_fin",
             "                                                      and ch.tip_doc  = doc_fin.tip_doc_fin",
             "                                                      and ch.nr_doc   = doc_fin.nr_doc_fin",
+            "                          left outer join log_sameday_chitante as chs on ch.data_doc = chs.data_doc",
+            "                                                                     and ch.nr_doc   = chs.nr_doc",
             "where log_sameday_incasari.data_awb between :pDataIncep and current_date",
             "order by data_awb,",
             "         awb",
@@ -93,6 +99,10 @@ std::vector<db::FieldDef> logColumns() {
         {"data_fact", FieldKind::Date, 0, false, ro},
         {"tip_fact", FieldKind::Text, 7, false, ro},
         {"nr_fact", FieldKind::Text, 15, false, ro},
+        // What the state of a collection needs beside the designed record.
+        {"suma_ch_rotunjita", FieldKind::Double, 0, false, ro},
+        {"awb_ch", FieldKind::LongText, 0, false, ro},
+        {"alocat_ch", FieldKind::Double, 0, false, ro},
     };
 }
 

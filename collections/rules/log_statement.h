@@ -1,7 +1,11 @@
 // The collections log as the log view reads it: the statement (the log joined
 // with each collection's receipt and the receipt's latest allocation) and its
-// 23 declared columns. One place for the window, the tests and the
-// benchmarks. Plain C++.
+// declared columns: the 23 of the log record, then what each collection's
+// state needs (collections/status): the amount rounded as its receipt rounds
+// it (suma_ch_rotunjita), the AWB the receipt was made for (awb_ch, NULL for
+// a receipt not made by the posting) and the sum allocated of the receipt
+// (alocat_ch), from the view log_sameday_chitante. One place for the window,
+// the tests and the benchmarks. Plain C++.
 #pragma once
 
 #include "db/db.h"

@@ -105,9 +105,9 @@ std::string fileSha256(const std::string& path) {
 
 const std::string& historyStatement() {
     static const std::string sql =
-        "SELECT data_preluare, utilizator, nume_fisier, randuri, noi, actualizate, neschimbate,\n"
-        "       pastrate_postate, cu_nota, suma_ramburs, sha256\n"
-        "  FROM log_sameday_preluari ORDER BY data_preluare DESC, id DESC";
+        "SELECT (data_preluare AT TIME ZONE 'UTC')::timestamp AS data_preluare, utilizator, nume_fisier, randuri,\n"
+        "       noi, actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs, sha256\n"
+        "  FROM log_sameday_preluari ORDER BY id DESC";
     return sql;
 }
 

@@ -63,7 +63,8 @@ std::string regionalTimestamp(const std::string& serverText, const regional::Set
 // Throws wpv::Error when the file cannot be read.
 std::string fileSha256(const std::string& path);
 
-// The history "Istoric preluari": every record, newest first.
+// The history "Istoric preluari": every record, the last written first (by
+// its id); the time, recorded in UTC, in the session's time zone.
 const std::string& historyStatement();
 std::vector<db::FieldDef> historyColumns();
 

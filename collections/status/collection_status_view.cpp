@@ -38,14 +38,10 @@ QIcon swatch(uint32_t rgb) {
 // Texts of the column "stare": the states' and the noted states', by index.
 grid::ComputedTexts statusTexts(const db::Query& query) {
     grid::ComputedTexts out;
-    for (bool noted : {false, true})
-        for (CollectionState s : kCollectionStates) out.texts.push_back(statusText({s, noted}));
+    for (const CollectionStatus& s : allStatuses()) out.texts.push_back(statusText(s));
     const StatusReader reader(query);
     out.index.resize(query.recordCount());
-    for (size_t r = 0; r < out.index.size(); ++r) {
-        const CollectionStatus st = reader.status(r);
-        out.index[r] = static_cast<uint32_t>(static_cast<size_t>(st.state) + (st.noted ? kCollectionStates.size() : 0));
-    }
+    for (size_t r = 0; r < out.index.size(); ++r) out.index[r] = static_cast<uint32_t>(statusIndex(reader.status(r)));
     return out;
 }
 

@@ -79,7 +79,11 @@ select o_generare_incasare_awb_sameday('ana', f.awb, current_date - f.zile + 1)
 update doc_fin d
    set data_repartizare = least(d.data_doc_fin + 3, current_date)
  where d.tip_doc_fin = 'Ch_INC';
--- FCL1002's receipt first paid part of the older FCL0998.
+-- FCL1002's receipt first paid 20.00 of the older FCL0998, and the rest of
+-- it FCL1002 (which still owes those 20.00).
+update doc_fin d
+   set suma = d.suma - 20.00
+ where d.tip_doc_fin = 'Ch_INC' and d.tip_doc_com = 'Fact_CL' and d.nr_doc_com = 'FCL1002';
 insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com,
                      data_repartizare, suma)
 select d.data_doc_fin, d.tip_doc_fin, d.nr_doc_fin, o.data_doc, o.tip_doc, o.nr_doc,

@@ -5,7 +5,10 @@
 --       log_sameday_incasari, in one call.
 --   o_generare_incasare_awb_sameday(pemitent text, pawb text, pdataawb date)
 --       makes the VEK receipt (doc 'Ch_INC') of one logged collection and
---       allocates it to the invoice its client reference names.
+--       allocates it to the invoice its client reference names, at most
+--       what that invoice still owes.
+--   log_sameday_chitante (a view): what the log view reads of the Sameday
+--       receipts beyond its match (whose AWB, how much allocated).
 --
 -- Both run with the rights of the role vek_owner (SECURITY DEFINER) and a
 -- fixed search_path; the account vek may only execute them. Messages are in
@@ -581,9 +584,10 @@ $$;
 --   suma_ramburs         the sum of their amounts (an amount left NULL
 --                        counts 0);
 --   preluat_anterior_la, preluat_anterior_de
---                        when and by whom the same file (same SHA-256) was
---                        last taken over before; NULL when never or when no
---                        SHA-256 is given.
+--                        when (in the session's time zone) and by whom the
+--                        same file (same SHA-256) was last taken over
+--                        before (the latest record by its id); NULL when
+--                        never or when no SHA-256 is given.
 create function o_sameday_log_ins(pjsonincasramburs text)
 returns table (randuri integer, noi integer, actualizate integer, neschimbate integer,
                pastrate_postate integer, cu_nota integer, suma_ramburs numeric,
@@ -668,26 +672,36 @@ begin
     cu_nota := r.cu_nota;
     suma_ramburs := r.suma_ramburs;
 
-    select p.data_preluare, p.utilizator into preluat_anterior_la, preluat_anterior_de
+    -- The record: the server's clock in UTC, whatever the session's time
+    -- zone; "before" is the record of the same file written last (the
+    -- identity's sequence), shown in the caller's time zone.
+    select (p.data_preluare at time zone 'UTC')::timestamp, p.utilizator
+      into preluat_anterior_la, preluat_anterior_de
       from log_sameday_preluari p
      where p.sha256 = v_sha256
-     order by p.data_preluare desc, p.id desc
+     order by p.id desc
      limit 1;
-    insert into log_sameday_preluari (utilizator, nume_fisier, sha256, randuri, noi, actualizate, neschimbate,
-                                      pastrate_postate, cu_nota, suma_ramburs)
-    values (v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate, neschimbate, pastrate_postate, cu_nota,
-            suma_ramburs);
+    insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi, actualizate,
+                                      neschimbate, pastrate_postate, cu_nota, suma_ramburs)
+    values (clock_timestamp() at time zone 'UTC', v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate,
+            neschimbate, pastrate_postate, cu_nota, suma_ramburs);
     return next;
 end
 $$;
 
 -- Makes the VEK receipt of one logged collection, as the user pemitent:
 --   doc (pdataawb, 'Ch_INC', last 15 characters of pawb), the collection's
---   amount in RON, partner of the invoice the collection pays;
+--   amount in RON rounded to 2 decimals (the cash received, whatever it
+--   pays), partner of the invoice the collection pays;
 --   when referinta_client names a client invoice ('Fact_CL' numbered so; the
---   latest one if several), doc_fin allocates the receipt to it today.
--- All or nothing. Errors: pemitent is not a user; the collection is not in
--- the log; its receipt exists; it has no amount.
+--   latest one if several) in RON, doc_fin allocates the receipt to it today,
+--   at most what the invoice still owes (its val_mon less every allocation it
+--   has); nothing when it owes nothing. What is not allocated stays on the
+--   receipt. The invoice's row is locked first, so two postings that pay
+--   one invoice queue up and the second sees what the first allocated.
+-- All or nothing. Errors: pemitent is not a user, or may not run wParvolen
+-- (aplicatie_mob_emitent, as at login); the collection is not in the log; its
+-- receipt exists; it has no amount, one too large, or one not above 0.
 -- Returns the receipt's key.
 create function o_generare_incasare_awb_sameday(pemitent text, pawb text, pdataawb date)
 returns table (data_ch date, tip_ch varchar(7), nr_ch varchar(15))
@@ -699,14 +713,26 @@ declare
     v_nr varchar(15);
     v_suma numeric;
     v_ref text;
+    v_alocat numeric;
     f_data date;
     f_tip varchar(7);
     f_nr varchar(15);
     f_partener varchar(100);
+    f_val numeric;
+    f_moneda varchar(3);
 begin
     if pemitent is null or not exists (select from emitent e where e.emitent = pemitent) then
         raise exception 'Utilizatorul "%" nu este definit in VEK', coalesce(pemitent, '')
             using errcode = 'invalid_authorization_specification';
+    end if;
+    -- The user must be granted the application, as the login requires; the
+    -- name is what the workstation says (see db/README.md).
+    if not exists (select from aplicatie_mob a
+                     join aplicatie_mob_emitent ae on lower(ae.aplicatie_mob) = lower(a.aplicatie_mob)
+                    where lower(a.aplicatie_mob) = 'wparvolen' and a.activ and ae.emitent = pemitent) then
+        raise exception 'Aplicatia wParvolen nu este disponibila pentru user-ul %; incasarea nu a fost importata',
+            pemitent
+            using errcode = 'insufficient_privilege';
     end if;
     if coalesce(pawb, '') = '' or pdataawb is null then
         raise exception 'Incasarea nu poate fi importata: AWB-ul si data AWB sunt obligatorii'
@@ -736,21 +762,50 @@ begin
         raise exception 'Suma ramburs % a incasarii AWB % este prea mare', v_suma, pawb
             using errcode = 'numeric_value_out_of_range';
     end if;
+    -- A receipt records cash received: an amount of 0 or below is none.
+    if round(v_suma, 2) <= 0 then
+        raise exception 'Incasarea AWB % din % are suma ramburs %: o chitanta se face doar pentru o suma incasata, mai mare decat 0',
+            pawb, to_char(pdataawb, 'DD.MM.YYYY'), v_suma
+            using errcode = 'check_violation';
+    end if;
+    v_suma := round(v_suma, 2);
 
-    select d.data_doc, d.tip_doc, d.nr_doc, d.partener into f_data, f_tip, f_nr, f_partener
+    select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.val_mon, d.moneda
+      into f_data, f_tip, f_nr, f_partener, f_val, f_moneda
       from doc d
      where d.tip_doc = 'Fact_CL' and d.nr_doc = btrim(v_ref)
      order by d.data_doc desc
-     limit 1;
+     limit 1
+       for update;
 
     insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener, emitent, obs)
-    values (pdataawb, 'Ch_INC', v_nr, round(v_suma, 2), 'RON', f_partener, pemitent,
+    values (pdataawb, 'Ch_INC', v_nr, v_suma, 'RON', f_partener, pemitent,
             'Incasare ramburs Sameday AWB ' || pawb);
-    if f_nr is not null then
-        insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com,
-                             data_repartizare, suma)
-        values (pdataawb, 'Ch_INC', v_nr, f_data, f_tip, f_nr, current_date, round(v_suma, 2));
+    -- What the invoice still owes, read once its lock is held (a statement of
+    -- its own: it sees what a posting that held the lock before committed).
+    if f_nr is not null and f_moneda = 'RON' then
+        select least(v_suma, f_val - coalesce(sum(a.suma), 0)) into v_alocat
+          from doc_fin a
+         where a.data_doc_com = f_data and a.tip_doc_com = f_tip and a.nr_doc_com = f_nr;
+        if v_alocat > 0 then
+            insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com,
+                                 data_repartizare, suma)
+            values (pdataawb, 'Ch_INC', v_nr, f_data, f_tip, f_nr, current_date, v_alocat);
+        end if;
     end if;
     return query select pdataawb, 'Ch_INC'::varchar(7), v_nr;
 end
 $$;
+
+-- The Sameday receipts as the log view reads them beside its own match:
+-- whose AWB a receipt is (the posting writes it in obs) and how much of it is
+-- allocated. Owned by vek_owner, so vek reads these and no other column of
+-- doc or doc_fin (privileges.sql).
+create or replace view log_sameday_chitante as
+select d.data_doc, d.nr_doc,
+       case when starts_with(d.obs, 'Incasare ramburs Sameday AWB ')
+            then substr(d.obs, length('Incasare ramburs Sameday AWB ') + 1) end as awb,
+       (select sum(a.suma) from doc_fin a
+         where a.data_doc_fin = d.data_doc and a.tip_doc_fin = d.tip_doc and a.nr_doc_fin = d.nr_doc) as alocat
+  from doc d
+ where d.tip_doc = 'Ch_INC';

@@ -4,6 +4,8 @@
 --   the log view over log_sameday_incasari, doc and doc_fin (only the columns
 --   it reads of the last two)
 --   select ... from log_sameday_preluari (the record of the take-overs)
+--   the log view's log_sameday_chitante (whose AWB each Sameday receipt is
+--   and how much of it is allocated; no other column of doc or doc_fin)
 --   select * from o_sameday_log_ins(...) / o_generare_incasare_awb_sameday(...)
 -- It writes nothing directly: the two functions write, with the rights of
 -- vek_owner, which has just what they need.
@@ -21,10 +23,17 @@ grant select (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) on doc to ve
 grant select (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com,
               data_repartizare) on doc_fin to vek;
 
-grant select on emitent to vek_owner;
+grant select on emitent, aplicatie_mob, aplicatie_mob_emitent to vek_owner;
 grant select, insert, update on log_sameday_incasari to vek_owner;
 grant select, insert on log_sameday_preluari to vek_owner;
 grant select, insert on doc, doc_fin to vek_owner;
+-- The posting locks the invoice it allocates to (select ... for update),
+-- which needs the right to update a column of doc; no function updates doc.
+grant update (obs) on doc to vek_owner;
+
+alter view log_sameday_chitante owner to vek_owner;
+revoke all on log_sameday_chitante from public;
+grant select on log_sameday_chitante to vek;
 
 -- The helpers (every function named sameday_...) and the two functions belong
 -- to vek_owner; nobody else may run the helpers.

@@ -294,10 +294,13 @@ create unique index log_sameday_incasari_fara_data on log_sameday_incasari (awb)
 -- the report over, its file and the file's SHA-256 come from the session
 -- settings wparvolen.utilizator, wparvolen.fisier and wparvolen.sha256 that
 -- the program sets before the call (NULL when not set); the counts are those
--- the function returns. The index finds the earlier take-overs of one file.
+-- the function returns. data_preluare is the server's clock in UTC when the
+-- record was written (no session setting changes it); id, from the
+-- identity's sequence, orders the records. The index finds the earlier
+-- take-overs of one file.
 create table log_sameday_preluari (
     id                bigint generated always as identity primary key,
-    data_preluare     timestamp not null default localtimestamp,
+    data_preluare     timestamp not null default (clock_timestamp() at time zone 'UTC'),
     utilizator        text,
     nume_fisier       text,
     sha256            text check (sha256 ~ '^[0-9a-f]{64}$'),
@@ -312,3 +315,6 @@ create table log_sameday_preluari (
     suma_ramburs      numeric(21,2) not null
 );
 create index log_sameday_preluari_sha256 on log_sameday_preluari (sha256, data_preluare);
+-- The same default on a record table made by an earlier release (which
+-- took the session's local time at the transaction's start).
+alter table log_sameday_preluari alter column data_preluare set default (clock_timestamp() at time zone 'UTC');

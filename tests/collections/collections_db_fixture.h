@@ -89,8 +89,10 @@ inline void insertDoc(testdb::Connection& su, const std::string& date, const std
 inline void insertAllocation(testdb::Connection& su, const std::string& receiptDate, const std::string& receipt,
                              const std::string& invoiceDate, const std::string& invoiceType,
                              const std::string& invoice, const std::optional<std::string>& repartizare) {
+    // The whole receipt, as the ERP allocates it.
     su.exec("insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com, "
-            "data_repartizare) values ($1::date, 'Ch_INC', $2, $3::date, $4, $5, $6::date)",
+            "data_repartizare, suma) values ($1::date, 'Ch_INC', $2::varchar, $3::date, $4, $5, $6::date, "
+            "coalesce((select val_mon from doc where data_doc = $1::date and tip_doc = 'Ch_INC' and nr_doc = $2), 0))",
             {receiptDate, receipt, invoiceDate, invoiceType, invoice, repartizare});
 }
 
@@ -98,7 +100,8 @@ inline void insertAllocation(testdb::Connection& su, const std::string& receiptD
 // receipts are made (test_posted), and a way to make the posting of one
 // chosen AWB fail inside the database (its nr_doc in test_fail_on).
 inline void recordPostings(testdb::Connection& su) {
-    su.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x')");
+    su.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x');"
+            "insert into aplicatie_mob_emitent (aplicatie_mob, emitent, rol) values ('wParvolen', 'ana', 'operator')");
     su.exec("create table test_posted (n serial primary key, nr_doc text);"
             "create table test_fail_on (nr_doc text);"
             "create function test_doc_posted() returns trigger language plpgsql security definer as $$ begin"

@@ -119,7 +119,8 @@ void TestCollectionsHistory::statusLineAfterTheBox() {
     QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
     QCOMPARE(atBox, QStringList({QString(), QString()}));
     const testdb::Rows first = f_->su.exec(
-        "select to_char(data_preluare, 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari order by id limit 1");
+        "select to_char(data_preluare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari "
+        "order by id limit 1");
     const QString expected =
         QStringLiteral("Preluare: 3 randuri - 0 noi, 0 actualizate, 3 neschimbate, 0 pastrate (deja importate), "
                        "0 cu nota; total 1.344,49 Acelasi fisier a fost preluat si pe %1 de ana.")
@@ -158,7 +159,9 @@ void TestCollectionsHistory::statusLineShowsTextAsText() {
 }
 
 void TestCollectionsHistory::historyNewestFirst() {
-    // Two records of one moment (the later one first), one older, and a take-over now.
+    // Two records of one moment (the later one first), one older, and a
+    // take-over now. Times are kept in UTC and shown in the session's time
+    // zone (the test cluster's Europe/Bucharest: +2 in winter, +3 in summer).
     f_->su.exec("insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi, "
                 "actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs) values "
                 "('2024-01-02 03:04:05', 'ion', 'vechi.xlsx', null, 2, 2, 0, 0, 0, 1, 1234.5), "
@@ -184,9 +187,9 @@ void TestCollectionsHistory::historyNewestFirst() {
                                     "Neschimbate", "Pastrate (deja importate)", "Cu nota", "Suma ramburs",
                                     "SHA-256 fisier"}));
     const QString now = QString::fromStdString(*f_->su.scalar(
-        "select to_char(max(data_preluare), 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari"));
+        "select to_char(max(data_preluare) at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari"));
     QCOMPARE(historyColumn("data_preluare"),
-             QStringList({now, "07.06.2025 08:09:10", "07.06.2025 08:09:10", "02.01.2024 03:04:05"}));
+             QStringList({now, "07.06.2025 11:09:10", "07.06.2025 11:09:10", "02.01.2024 05:04:05"}));
     QCOMPARE(historyColumn("utilizator"), QStringList({"ana", "dan", "ana", "ion"}));
     QCOMPARE(historyColumn("nume_fisier"), QStringList({"good.xlsx", "b.xlsx", "a.xlsx", "vechi.xlsx"}));
     QCOMPARE(historyColumn("randuri"), QStringList({"3", "1", "1", "2"}));

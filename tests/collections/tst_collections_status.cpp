@@ -21,9 +21,26 @@ Q_DECLARE_METATYPE(CollectionState)
 
 namespace {
 
+// Amounts of two decimals, allocated whole when there is an invoice.
 CollectionFacts facts(bool receipt, bool invoice, std::optional<double> amount, std::optional<double> received,
                       bool note) {
-    return {receipt, invoice, amount, received, note};
+    CollectionFacts f;
+    f.hasReceipt = receipt;
+    f.hasInvoice = invoice;
+    f.amount = amount;
+    f.receiptAmount = received;
+    f.hasNote = note;
+    f.awb = "AWB1";
+    f.roundedAmount = amount;
+    if (invoice) f.allocated = received;
+    return f;
+}
+
+// The same facts changed by one function.
+template <class Change>
+CollectionFacts with(CollectionFacts f, Change change) {
+    change(f);
+    return f;
 }
 
 // The colours down the row indicators (x = 2, clear of the focus arrow):
@@ -61,6 +78,7 @@ private slots:
     void sortsAndGroupsByState();
     void noteAndCellsShowTextAsText_data() { hostile::addTexts(); }
     void noteAndCellsShowTextAsText();
+    void statesThatNeverLie();
 
 private:
     grid::DataGrid& grid() { return *f_->window->cxGrid1; }
@@ -134,7 +152,7 @@ void TestCollectionsStatus::statusTable_data() {
     QTest::newRow("no receipt") << facts(false, false, 10, std::nullopt, false) << S::NotPosted << false
                                 << "De importat" << 0xF0B400u;
     QTest::newRow("no receipt, amount NULL") << facts(false, false, std::nullopt, std::nullopt, false)
-                                             << S::NotPosted << false << "De importat" << 0xF0B400u;
+                                             << S::Unpostable << false << "Neimportabila: fara suma" << 0x8A8A8Au;
     QTest::newRow("on invoice") << facts(true, true, 10, 10, false) << S::OnInvoice << false
                                 << "Importata pe factura" << 0x2E9E45u;
     QTest::newRow("without invoice") << facts(true, false, 10, 10, false) << S::WithoutInvoice << false
@@ -160,6 +178,45 @@ void TestCollectionsStatus::statusTable_data() {
                                            << "Importata fara factura, cu nota" << 0xD02828u;
     QTest::newRow("note, amount differs") << facts(true, true, 10, 11, true) << S::AmountDiffers << true
                                           << "Suma diferita, cu nota" << 0xD02828u;
+    // Amounts of more than two decimals: the server's rounding, as the
+    // receipt's, compared in cents.
+    const auto rounded = [](double r) { return [r](CollectionFacts& f) { f.roundedAmount = r; }; };
+    QTest::newRow("1,005 and its receipt of 1,01") << with(facts(true, true, 1.005, 1.01, false), rounded(1.01))
+                                                   << S::OnInvoice << false << "Importata pe factura" << 0x2E9E45u;
+    QTest::newRow("1,255 and its receipt of 1,26") << with(facts(true, false, 1.255, 1.26, false), rounded(1.26))
+                                                   << S::WithoutInvoice << false << "Importata fara factura"
+                                                   << 0x2F7FD8u;
+    QTest::newRow("1,005 and a receipt of 1,00") << with(facts(true, false, 1.005, 1.00, false), rounded(1.01))
+                                                 << S::AmountDiffers << false << "Suma diferita" << 0x9A3CC8u;
+    // Allocated in part: what is not allocated stays on the receipt.
+    const auto allocated = [](std::optional<double> a) { return [a](CollectionFacts& f) { f.allocated = a; }; };
+    QTest::newRow("allocated in part") << with(facts(true, true, 640, 640, false), allocated(64)) << S::PartlyAllocated
+                                       << false << "Importata, nealocata integral" << 0x1F9E9Eu;
+    QTest::newRow("allocated to the cent") << with(facts(true, true, 0.3, 0.3, false), allocated(0.1 + 0.2))
+                                           << S::OnInvoice << false << "Importata pe factura" << 0x2E9E45u;
+    QTest::newRow("allocated in part, note") << with(facts(true, true, 640, 640, true), allocated(64))
+                                             << S::PartlyAllocated << true
+                                             << "Importata, nealocata integral, cu nota" << 0xD02828u;
+    // Never postable: the posting refuses it, or the receipt is another's.
+    QTest::newRow("no AWB") << with(facts(false, false, 5, std::nullopt, true), [](CollectionFacts& f) {
+        f.hasAwb = false;
+        f.awb.clear();
+    }) << S::Unpostable << true << "Neimportabila: fara AWB, cu nota" << 0xD02828u;
+    QTest::newRow("amount a receipt cannot hold") << facts(false, false, 1e13, std::nullopt, false) << S::Unpostable
+                                                  << false << "Neimportabila: suma prea mare" << 0x8A8A8Au;
+    QTest::newRow("amount zero") << facts(false, false, 0, std::nullopt, false) << S::Unpostable << false
+                                 << "Neimportabila: suma 0 sau negativa" << 0x8A8A8Au;
+    QTest::newRow("amount negative") << facts(false, false, -50, std::nullopt, false) << S::Unpostable << false
+                                     << "Neimportabila: suma 0 sau negativa" << 0x8A8A8Au;
+    QTest::newRow("0,004: a receipt of 0,00") << with(facts(false, false, 0.004, std::nullopt, false), rounded(0))
+                                              << S::Unpostable << false << "Neimportabila: suma 0 sau negativa"
+                                              << 0x8A8A8Au;
+    const auto receiptOf = [](const char* awb) { return [awb](CollectionFacts& f) { f.receiptAwb = awb; }; };
+    QTest::newRow("receipt of another AWB") << with(facts(true, true, 7, 5, false), receiptOf("AAA1"))
+                                            << S::Unpostable << false << "Neimportabila: chitanta altui AWB"
+                                            << 0x8A8A8Au;
+    QTest::newRow("receipt of this AWB") << with(facts(true, true, 5, 5, false), receiptOf("AWB1")) << S::OnInvoice
+                                         << false << "Importata pe factura" << 0x2E9E45u;
 }
 
 void TestCollectionsStatus::statusTable() {
@@ -177,6 +234,79 @@ void TestCollectionsStatus::statusTable() {
     for (CollectionState other : collections::kCollectionStates)
         if (other != state)
             QVERIFY(!text.contains(QString::fromUtf8(collections::stateText(other).data()), Qt::CaseInsensitive));
+    for (const CollectionStatus& other : collections::allStatuses())
+        if (other.state != state)
+            QVERIFY(!text.contains(QString::fromStdString(collections::statusText(other)), Qt::CaseInsensitive));
+}
+
+// The log of one date as the posting leaves it, each row in its state; then
+// "De importat" chosen and every shown collection posted: the walk posts them
+// all and stops at none.
+void TestCollectionsStatus::statesThatNeverLie() {
+    f_->clearLog();
+    auto& su = f_->su;
+    const std::string day = "2024-03-05";
+    const std::pair<const char*, double> rows[] = {
+        {"AAA123456789012345", 7}, {"BBB123456789012345", 8}, {"N1", 0},   {"NOAWB", 5}, {"Z1", -50},
+        {"D1", 1.005},             {"D2", 1.255},             {"P1", 640}, {"W1", 10},   {"W2", 20}};
+    for (const auto& [awb, suma] : rows) insertLog(su, {awb, day, "Cluj", suma});
+    su.exec("update log_sameday_incasari set suma_ramburs = null where awb = 'N1'; "
+            "update log_sameday_incasari set awb = null where awb = 'NOAWB'");
+    // AAA's receipt, numbered by the 15 characters BBB ends in too.
+    insertDoc(su, day, "Ch_INC", "123456789012345", 7);
+    su.exec("update doc set obs = 'Incasare ramburs Sameday AWB AAA123456789012345' where nr_doc = '123456789012345'");
+    insertDoc(su, day, "Fact_CL", "FA", 7);
+    insertAllocation(su, day, "123456789012345", day, "Fact_CL", "FA", day);
+    insertDoc(su, day, "Ch_INC", "D1", 1.01);
+    insertDoc(su, day, "Fact_CL", "FD1", 1.01);
+    insertAllocation(su, day, "D1", day, "Fact_CL", "FD1", day);
+    insertDoc(su, day, "Ch_INC", "D2", 1.26);
+    insertDoc(su, day, "Ch_INC", "P1", 640);
+    insertDoc(su, day, "Fact_CL", "FP1", 64);
+    insertAllocation(su, day, "P1", day, "Fact_CL", "FP1", day);
+    su.exec("update doc_fin set suma = 64 where nr_doc_fin = 'P1'");
+    su.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x') on conflict do nothing; "
+            "insert into aplicatie_mob_emitent (aplicatie_mob, emitent, rol) values ('wParvolen', 'ana', 'operator') "
+            "on conflict do nothing");
+    f_->dm.glUser = QStringLiteral("ana");
+    auto& w = *f_->window;
+    QTest::mouseClick(w.ButtonCauta, Qt::LeftButton);
+    QCOMPARE(w.dsLogSamedayIncasari.recordCount(), size_t{10});
+
+    auto stare = [&](const QString& awb) {
+        const int row = viewRowOf(awb);
+        return row < 0 ? QStringLiteral("<none>") : grid().cellText(row, 23);
+    };
+    const QStringList expected = {
+        "AAA123456789012345 Importata pe factura",
+        "BBB123456789012345 Neimportabila: chitanta altui AWB",
+        "D1 Importata pe factura",
+        "D2 Importata fara factura",
+        "N1 Neimportabila: fara suma",
+        "P1 Importata, nealocata integral",
+        "W1 De importat",
+        "W2 De importat",
+        "Z1 Neimportabila: suma 0 sau negativa",
+        " Neimportabila: fara AWB",
+    };
+    QStringList got;
+    for (const QString& line : expected) {
+        const QString awb = line.section(' ', 0, 0);
+        got << awb + ' ' + stare(awb);
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(summary()->entry(0)->text(), QStringLiteral("De importat: 2 / 30,00"));
+    QCOMPARE(summary()->entry(1)->text(), QStringLiteral("Neimportabila: 4 / -37,00"));
+
+    QTest::mouseClick(summary()->entry(0), Qt::LeftButton);
+    QCOMPARE(shownAwbs(), (QStringList{QStringLiteral("W1"), QStringLiteral("W2")}));
+    QTest::mouseClick(w.ButtonImportaToateIncasarile, Qt::LeftButton);
+    QCOMPARE(f_->screen->texts(), QStringList());
+    QCOMPARE(f_->su.scalar("select string_agg(nr_doc, ' ' order by nr_doc) from doc where tip_doc = 'Ch_INC' "
+                           "and emitent = 'ana'"),
+             testdb::Value("W1 W2"));
+    QTest::mouseClick(summary()->entry(0), Qt::LeftButton);   // every state again
+    QCOMPARE(stare(QStringLiteral("W1")), QStringLiteral("Importata fara factura"));
 }
 
 void TestCollectionsStatus::rowsInTheWindow_data() {
@@ -270,26 +400,28 @@ void TestCollectionsStatus::countsLineFollowsFilters() {
     QVERIFY(line);
     QVERIFY(line->isVisible());
     const QString all = QStringLiteral(
-        "De importat: 2 / 60,00 | Suma diferita: 2 / 110,00 | Importata fara factura: 1 / 30,00 | "
+        "De importat: 2 / 60,00 | Neimportabila: 0 / 0,00 | Suma diferita: 2 / 110,00 | "
+        "Importata fara factura: 1 / 30,00 | Importata, nealocata integral: 0 / 0,00 | "
         "Importata pe factura: 2 / 80,00 | Cu nota: 3 / 180,00");
     QCOMPARE(countsText(line), all);
 
     // A filter typed in the filter row narrows the counts.
     g.setColumnFilter(QStringLiteral("judet_destinatar"), QStringLiteral("alba"));
     const QString alba = QStringLiteral(
-        "De importat: 0 / 0,00 | Suma diferita: 1 / 40,00 | Importata fara factura: 1 / 30,00 | "
+        "De importat: 0 / 0,00 | Neimportabila: 0 / 0,00 | Suma diferita: 1 / 40,00 | "
+        "Importata fara factura: 1 / 30,00 | Importata, nealocata integral: 0 / 0,00 | "
         "Importata pe factura: 1 / 60,00 | Cu nota: 1 / 60,00");
     QCOMPARE(countsText(line), alba);
 
     // A click filters to the state; the counts stay, the entry is checked.
-    QTest::mouseClick(line->entry(3), Qt::LeftButton);
+    QTest::mouseClick(line->entry(5), Qt::LeftButton);
     QCOMPARE(shownAwbs(), QStringList{QStringLiteral("S6")});
     QCOMPARE(g.columnFilter(23), QStringLiteral("Importata pe factura"));
     QCOMPARE(countsText(line), alba);
-    QCOMPARE(checkedEntries(line), QStringLiteral("3"));
+    QCOMPARE(checkedEntries(line), QStringLiteral("5"));
     // Another entry takes its place; the note is one too.
-    QTest::mouseClick(line->entry(4), Qt::LeftButton);
-    QCOMPARE(checkedEntries(line), QStringLiteral("4"));
+    QTest::mouseClick(line->entry(6), Qt::LeftButton);
+    QCOMPARE(checkedEntries(line), QStringLiteral("6"));
     QCOMPARE(shownAwbs(), QStringList{QStringLiteral("S6")});
     g.setColumnFilter(QStringLiteral("judet_destinatar"), QString());
     QCOMPARE(shownAwbs(), (QStringList{QStringLiteral("S5"), QStringLiteral("S6"), QStringLiteral("S7")}));
@@ -307,7 +439,8 @@ void TestCollectionsStatus::countsLineFollowsFilters() {
     insertDoc(f_->su, "2024-03-05", "Ch_INC", "S1", 10);
     QTest::mouseClick(f_->window->ButtonCauta, Qt::LeftButton);
     QCOMPARE(countsText(line), QStringLiteral(
-        "De importat: 1 / 50,00 | Suma diferita: 2 / 110,00 | Importata fara factura: 2 / 40,00 | "
+        "De importat: 1 / 50,00 | Neimportabila: 0 / 0,00 | Suma diferita: 2 / 110,00 | "
+        "Importata fara factura: 2 / 40,00 | Importata, nealocata integral: 0 / 0,00 | "
         "Importata pe factura: 2 / 80,00 | Cu nota: 3 / 180,00"));
     QCOMPARE(g.cellText(viewRowOf(QStringLiteral("S1")), 23), QStringLiteral("Importata fara factura"));
 }

@@ -393,6 +393,9 @@ void TestCollectionsWindow::declaredColumns_data() {
         {"moneda_ch", T, 3, true, true},         {"partener", T, 100, false, true},
         {"data_fact", D, 0, false, true},        {"tip_fact", T, 7, false, true},
         {"nr_fact", T, 15, false, true},
+        // What the state of a collection reads beside the designed record.
+        {"suma_ch_rotunjita", R, 0, false, true}, {"awb_ch", static_cast<int>(db::FieldKind::LongText), 0, false, true},
+        {"alocat_ch", R, 0, false, true},
     };
     int i = 0;
     for (const Row& r : rows) {
@@ -409,7 +412,7 @@ void TestCollectionsWindow::declaredColumns() {
     QFETCH(bool, required);
     QFETCH(bool, readOnly);
     const auto& fields = f_->window->dsLogSamedayIncasari.fields();
-    QCOMPARE(fields.size(), size_t{23});
+    QCOMPARE(fields.size(), size_t{26});
     const db::FieldDef& d = fields[static_cast<size_t>(index)];
     QCOMPARE(QString::fromStdString(d.name), name);
     QCOMPARE(static_cast<int>(d.kind), kind);

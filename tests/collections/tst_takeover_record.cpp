@@ -161,10 +161,12 @@ void TestTakeoverRecord::sameFileAgain() {
                          "0 cu nota; total 1.344,49"));
     const std::string status = takeOver(second, "dan");
 
-    // Recorded twice; the second line names the first take-over's time, in
-    // the regional form, and its user.
+    // Recorded twice; the second line names the first take-over's time (kept
+    // in UTC, shown in the session's time zone), in the regional form, and
+    // its user.
     const testdb::Rows records = f_->su.exec(
-        "select utilizator, to_char(data_preluare, 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari order by id");
+        "select utilizator, to_char(data_preluare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS') "
+        "from log_sameday_preluari order by id");
     QCOMPARE(records.size(), size_t{2});
     QCOMPARE(records[1][0], testdb::Value{"dan"});
     QCOMPARE(status, counts.toStdString() + " Acelasi fisier a fost preluat si pe " + *records[0][1] + " de ana.");

@@ -388,7 +388,9 @@ void TestConnection::roleSettingsCannotBreakTheSession() {
 // within the lock time-out, instead of waiting for as long as it is held.
 void TestConnection::lockWaitEndsWithAMessage() {
     testdb::Connection su = company_->superuser();
-    su.exec("insert into emitent (emitent, operator_parola) values ('lockana', 'x') on conflict do nothing");
+    su.exec("insert into emitent (emitent, operator_parola) values ('lockana', 'x') on conflict do nothing;"
+            "insert into aplicatie_mob_emitent (aplicatie_mob, emitent, rol) values ('wParvolen', 'lockana', 'x') "
+            "on conflict do nothing");
     su.exec("insert into log_sameday_incasari (awb, suma_ramburs, data_awb) values ('LOCKED1', 5, '2024-03-15')");
     testdb::Connection holder = company_->superuser();
     holder.exec("begin; select 1 from log_sameday_incasari where awb = 'LOCKED1' for update");

@@ -90,13 +90,16 @@ inline testdb::Value v(const QString& s) {
     return s.toStdString();
 }
 
-// A company database cloned from the template, with the users ana and dan
-// and client invoices FCL1 (partner ALFA SRL) and FCL2 (BETA SRL), both of
-// 2024-03-10, plus an older FCL1 of 2023-12-01 (partner VECHI SRL).
+// A company database cloned from the template, with the users ana and dan,
+// who may run wParvolen, and ion, who may not, and client invoices FCL1
+// (partner ALFA SRL) and FCL2 (BETA SRL), both of 2024-03-10, plus an older
+// FCL1 of 2023-12-01 (partner VECHI SRL).
 class Company {
 public:
     explicit Company(std::string_view prefix) : db_(prefix), su_(db_.superuser()), vek_(db_.vek()) {
-        su_.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x'), ('dan', 'y')");
+        su_.exec("insert into emitent (emitent, operator_parola) values ('ana', 'x'), ('dan', 'y'), ('ion', 'z');"
+                 "insert into aplicatie_mob_emitent (aplicatie_mob, emitent, rol) values "
+                 "('wParvolen', 'ana', 'operator'), ('wParvolen', 'dan', 'operator')");
         addInvoices();
     }
 

@@ -38,7 +38,8 @@ class TestLogView : public QObject {
             "data_log", "awb", "nume_destinatar", "judet_destinatar", "oras_destinatar",
             "adresa_destinatar", "adresa_ridicare", "referinta_client", "suma_ramburs", "data_awb",
             "data_colectare_ramburs", "numar_colete_livrate", "nume_fisier", "err_ins_vek", "data_ch",
-            "tip_ch", "nr_ch", "val_mon_ch", "moneda_ch", "partener", "data_fact", "tip_fact", "nr_fact"};
+            "tip_ch", "nr_ch", "val_mon_ch", "moneda_ch", "partener", "data_fact", "tip_fact", "nr_fact",
+            "suma_ch_rotunjita", "awb_ch", "alocat_ch"};
         const auto i = names.indexOf(QString::fromLatin1(name));
         if (i < 0) throw testdb::Error(std::string("no column ") + name);
         return static_cast<size_t>(i);
@@ -77,7 +78,8 @@ private slots:
             "referinta_client text", "suma_ramburs numeric", "data_awb date",
             "data_colectare_ramburs date", "numar_colete_livrate text", "nume_fisier text",
             "err_ins_vek text", "data_ch date", "tip_ch varchar", "nr_ch varchar", "val_mon_ch numeric",
-            "moneda_ch varchar", "partener varchar", "data_fact date", "tip_fact varchar", "nr_fact varchar"};
+            "moneda_ch varchar", "partener varchar", "data_fact date", "tip_fact varchar", "nr_fact varchar",
+            "suma_ch_rotunjita numeric", "awb_ch text", "alocat_ch numeric"};
         QCOMPARE(got, expected);
     }
 
@@ -250,6 +252,34 @@ private slots:
         QCOMPARE(q(r[col("data_fact")]), QString("2024-03-10"));
         QCOMPARE(q(r[col("tip_fact")]), QString("Fact_CL"));
         QCOMPARE(q(r[col("nr_fact")]), QString("FCL2"));
+    }
+
+    // What the state of a collection reads beside the record, through the
+    // two functions: AAA posted onto FCL1 (100.50, owing 100.50) for 640.00,
+    // BBB sharing its receipt's number, CCC of 1,005 posted without invoice.
+    void whatTheStateReads() {
+        const std::string day = *c().su().scalar("select to_char(current_date - 2, 'DD.MM.YYYY')");
+        dbf::Collection a, b, cc;
+        a.awb = "AAA123456789012345";
+        b.awb = "BBB123456789012345";
+        cc.awb = "CCC1";
+        a.dataAwb = b.dataAwb = cc.dataAwb = day;
+        a.sumaRamburs = "640";
+        b.sumaRamburs = "1,255";
+        cc.sumaRamburs = "1,005";
+        cc.referintaClient = "";
+        c().logReport(dbf::toJson(std::vector{a, b, cc}));
+        const std::string date = *c().su().scalar("select (current_date - 2)::text");
+        c().post(std::string("ana"), a.awb, date);
+        c().post(std::string("ana"), cc.awb, date);
+        QStringList got;
+        for (const testdb::Row& r : view(-30))
+            got << QStringList{q(r[col("awb")]), q(r[col("suma_ch_rotunjita")]), q(r[col("val_mon_ch")]),
+                               q(r[col("awb_ch")]), q(r[col("alocat_ch")])}
+                       .join(' ');
+        QCOMPARE(got, (QStringList{"AAA123456789012345 640.00 640.00 AAA123456789012345 100.50",
+                                   "BBB123456789012345 1.26 640.00 AAA123456789012345 100.50",
+                                   "CCC1 1.01 1.01 CCC1 "}));
     }
 };
 

@@ -184,9 +184,9 @@ private slots:
 
         // The history as the program reads it, newest first.
         const testdb::Rows history = c().vek().exec(
-            "SELECT data_preluare, utilizator, nume_fisier, randuri, noi, actualizate, neschimbate, "
-            "pastrate_postate, cu_nota, suma_ramburs, sha256 FROM log_sameday_preluari "
-            "ORDER BY data_preluare DESC, id DESC");
+            "SELECT (data_preluare AT TIME ZONE 'UTC')::timestamp AS data_preluare, utilizator, nume_fisier, randuri, noi, "
+            "actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs, sha256 FROM log_sameday_preluari "
+            "ORDER BY id DESC");
         QCOMPARE(history.size(), size_t{4});
         auto line = [](const testdb::Row& r) {
             return QStringList{q(r[1]), q(r[2]), q(r[3]), q(r[4]), q(r[6]), q(r[9]), q(r[10]).left(4)}.join(' ');
@@ -277,6 +277,44 @@ private slots:
         setTakeOver(vek, std::string("dan"), std::string("a.xlsx"), std::string(64, 'c'));
         QCOMPARE(q(vek.exec(kCall, {dbf::toJson(Report{collection("1ONBLN1")})}).at(0)[8]), QString("ana"));
         QCOMPARE(records(), 2L);
+    }
+
+    // The record keeps the server's clock in UTC and its order by the
+    // sequence, whatever the sessions' time zones and transactions: a
+    // workstation far ahead in its time zone (a), one whose transaction began
+    // before another's take-over and recorded after it (b): the next
+    // take-over of the file names b, and the history shows b, a, then the
+    // first, each at the moment it was recorded.
+    void recordedInUtcAndInOrder() {
+        const std::string sha(64, 'd');
+        const std::string json = dbf::toJson(Report{collection("1ONBLN1")});
+        testdb::Connection first = c().db().vek();
+        testdb::Connection ahead = c().db().vek();
+        testdb::Connection late = c().db().vek();
+        setTakeOver(first, std::string("ana"), std::string("f.xlsx"), sha);
+        setTakeOver(ahead, std::string("kiri"), std::string("f.xlsx"), sha);
+        setTakeOver(late, std::string("dan"), std::string("f.xlsx"), sha);
+        ahead.exec("set timezone = 'Pacific/Kiritimati'");
+        late.exec("begin");
+        late.exec("select now()");   // its transaction starts before the others' take-overs
+        first.exec(kCall, {json});
+        ahead.exec(kCall, {json});
+        late.exec(kCall, {json});
+        late.exec("commit");
+        setTakeOver(first, std::string("ana"), std::string("f.xlsx"), sha);
+        const testdb::Row next = first.exec(kCall, {json}).at(0);
+        QCOMPARE(q(next[8]), QString("dan"));
+        // Every time within a minute of the server's UTC clock, in the order
+        // of the records.
+        QCOMPARE(*c().su().scalar(
+                     "select string_agg(utilizator || ':' || (abs(extract(epoch from (now() at time zone 'UTC') - "
+                     "data_preluare)) < 60)::text || ':' || in_order::text, ' ' order by id) "
+                     "from (select p.*, data_preluare >= coalesce(lag(data_preluare) over (order by id), "
+                     "data_preluare) as in_order from log_sameday_preluari p) as p"),
+                 std::string("ana:true:true kiri:true:true dan:true:true ana:true:true"));
+        // "Before" is shown in the caller's time zone.
+        QCOMPARE(q(next[7]), q(c().su().scalar("select (data_preluare at time zone 'UTC')::timestamp::text "
+                                               "from log_sameday_preluari where utilizator = 'dan'")));
     }
 
     // A take-over rolled back with its transaction leaves no record either.
