@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("scientific, receipt of 0.00") << "1,5E-7" << d1 << d1 << N << i1 << i1
             << "Suma ramburs \"1,5E-7\" nu incape intr-o chitanta (cel mult 13 cifre inainte de virgula, "
                "cel putin 0,01)";
+        QTest::newRow("scientific, decimal point") << "1.5E3" << d1 << d1 << "1500" << i1 << i1 << N;
         QTest::newRow("spaces around") << "  99,90 " << d1 << d1 << "99.90" << i1 << i1 << N;
         QTest::newRow("amount with letters") << "12 lei" << d1 << d1 << N << i1 << i1
                                              << "Suma ramburs \"12 lei\" nu este un numar";
