@@ -1,10 +1,8 @@
 #include "collections/u_fImportIncasariSameday.h"
 
-#include "collections/export/grid_export.h"
 #include "collections/history/u_fIstoricPreluari.h"
-#include "collections/log_statement.h"
-#include "collections/status/collection_status_view.h"
-#include "collections/takeover.h"
+#include "collections/rules/log_statement.h"
+#include "collections/rules/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"
@@ -138,8 +136,8 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     designWindow();
     createLogPanel();
     // Beyond the design: the column "stare" with its counts line, and "Export Excel".
-    collections::installCollectionStatus(*this);
-    collections::installExportButton(*this);
+    createCollectionStatus();
+    createExportButton();
     createStatusLine();
     createInspectionPanel();
     layOutPanels();
@@ -289,6 +287,7 @@ void TfImportIncasariSameday::connectHandlers() {
             ui::handler([this] { ButtonImportaIncasareaClick(); }));
     connect(ButtonImportaToateIncasarile, &QPushButton::clicked, this,
             ui::handler([this] { ButtonImportaToateIncasarileClick(); }));
+    connect(ButtonExportExcel, &QPushButton::clicked, this, ui::handler([this] { ButtonExportExcelClick(); }));
 }
 
 TfImportIncasariSameday::~TfImportIncasariSameday() {

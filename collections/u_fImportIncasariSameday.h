@@ -15,9 +15,11 @@
 // live in u_fImportIncasariSameday_posting.cpp.
 //
 // Beyond the design: the take-over's status line (LabelPreluare, under the
-// grid) with the counts of the last take-over, and "Istoric preluari"
+// grid) with the counts of the last take-over; "Istoric preluari"
 // (ButtonIstoricPreluari, right of the take-over button), which opens the
-// record of every take-over (collections/history).
+// record of every take-over (collections/history); the state of each
+// collection in the grid (u_fImportIncasariSameday_status.cpp); "Export
+// Excel" (ButtonExportExcel, u_fImportIncasariSameday_export.cpp).
 #pragma once
 
 #include "db/db.h"
@@ -81,6 +83,9 @@ public:
     void ButtonImportaToateIncasarileClick();
     // "Istoric preluari": the record of every take-over, read again and shown.
     void ButtonIstoricPreluariClick();
+    // "Export Excel": the grid's shown rows into a workbook
+    // (u_fImportIncasariSameday_export.cpp).
+    void ButtonExportExcelClick();
 
     // ---------------------------------------------------------------------
     // While a long step runs (loading a workbook, a statement on the
@@ -141,6 +146,9 @@ public:
     // level, showing this view).
     grid::DataGrid* cxGrid1;
     grid::DataGrid* cxGrid1DBTableView1;
+    // "Export Excel", at the right end of the posting buttons' row, against
+    // the grid's right edge.
+    QPushButton* ButtonExportExcel;
     // The status line of the take-over, in the gap under the grid: the counts
     // of the last take-over recorded ("" before the first one).
     QLabel* LabelPreluare;
@@ -169,6 +177,8 @@ private:
     void createSearchGroup();
     void createLogGrid();
     void createGridColumns();
+    void createCollectionStatus();
+    void createExportButton();
     void createStatusLine();
     void placeStatusLine();
     void createInspectionPanel();

@@ -16,7 +16,7 @@
 // another run are disabled; they come back when the run ends, on every path.
 #include "collections/u_fImportIncasariSameday.h"
 
-#include "collections/posting.h"
+#include "collections/rules/posting.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "session/u_dmCon.h"

@@ -58,7 +58,7 @@
 #include "site/site.h"
 #include "support/testdb.h"
 #include "session/u_dmCon.h"
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 #include "collections/u_fImportIncasariSameday.h"
 #include "ui/ui.h"
 

@@ -49,7 +49,7 @@
 #include <vector>
 
 #include "collections/report/collections_upload.h"
-#include "collections/takeover_record.h"
+#include "collections/rules/takeover_record.h"
 #include "../common/bench_util.h"
 #include "../common/collections_window.h"
 #include "db/db.h"

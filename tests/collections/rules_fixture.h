@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 #include "collections_db_fixture.h"
 #include "db/db.h"
 

@@ -4,7 +4,7 @@
 // ShownRows, the progress and the stop through PostingSink.
 #pragma once
 
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 #include "db/db.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "collections/takeover.h"
+#include "collections/rules/takeover.h"
 
 #include "collections/report/collections_upload.h"
 #include "error/error.h"

@@ -7,8 +7,8 @@
 // and the logging function it is given.
 #pragma once
 
-#include "collections/log_statement.h"
-#include "collections/takeover_record.h"
+#include "collections/rules/log_statement.h"
+#include "collections/rules/takeover_record.h"
 #include "db/db.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 // server, not after it: its repaints and the user's clicks cost the walk
 // nothing the server does not spend anyway, and the next row is still
 // looked at only once the posting before it has succeeded.
-#include "collections/posting.h"
+#include "collections/rules/posting.h"
 
 #include "error/error.h"
 #include "regional/regional.h"
