@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "collections/takeover_record.h"
+#include "collections/rules/takeover_record.h"
 #include "os/os.h"
 #include "regional/regional.h"
 
