@@ -212,20 +212,23 @@ return case when picture is null
             from sameday_picture_parts(picture) with ordinality as t(letter, len, lit, ord))
 end;
 
--- How dates are read in this call, from the settings above. shapes: the texts
--- of an all-numeric picture with its digits as 9 (a day or month of one or two
--- digits), whose fields sep cuts apart: the year is field ky, the month km,
--- the day kd (the last one followed by a character of tail: the first one
--- after it in the picture, or the space before a time);
--- y2: the year has two digits. re: the whole text as a pattern, its
--- captures the fields in the order of fields ('d', 'm', 'y'); names: the
+-- How dates are read in this call, from the settings above. shape: the text
+-- of an all-numeric picture with its digits as 9 and two-digit fields, the
+-- year at ypos, the month at mpos, the day at dpos. shapes: its texts with a
+-- day or month of one or two digits. sep cuts the fields of a text of the
+-- picture apart: the year is field ky, the month km (a name when named), the
+-- day kd (the last one followed by a character of tail: the first one after
+-- it in the picture, or the space before a time). y2: the year has two
+-- digits, ymax the last year they stand for. re: the whole text as a pattern,
+-- its captures the fields in the order of fields ('d', 'm', 'y'); names: the
 -- month names in lower case. oldok: the picture orders day, month, year or
 -- year, month, day, as sameday_text_to_date does. hint: what a note names as
 -- the form expected. Without a picture only hint is set.
-create function sameday_date_form(out shapes text[], out sep text, out tail text, out ky integer,
-                                  out km integer, out kd integer, out y2 boolean, out ymax integer,
-                                  out re text, out fields text, out names text[], out oldok boolean,
-                                  out hint text)
+create function sameday_date_form(out shape text, out ypos integer, out mpos integer, out dpos integer,
+                                  out shapes text[], out sep text, out tail text, out ky integer,
+                                  out km integer, out kd integer, out y2 boolean, out named boolean,
+                                  out ymax integer, out re text, out fields text, out names text[],
+                                  out oldok boolean, out hint text)
 language plpgsql stable
 as $$
 declare
@@ -237,7 +240,7 @@ declare
     field text;
     lits text[] := array['', '', '', ''];
     numeric_only boolean := true;
-    named boolean := false;
+    split_ok boolean := true;
 begin
     hint := coalesce(picture, 'zz.ll.aaaa sau aaaa-ll-zz');
     if picture is null then
@@ -263,6 +266,8 @@ begin
             sameday_quote(month_names) using errcode = 'invalid_parameter_value';
     end if;
     fields := '';
+    named := false;
+    shape := '';
     shapes := array[''];
     for part in select * from sameday_picture_parts(picture) loop
         field := case when part.letter = 'd' and part.len <= 2 then 'd'
@@ -270,14 +275,17 @@ begin
                       when part.letter = 'y' then 'y' end;
         if part.letter is null then
             pattern := pattern || sameday_pattern_text(part.lit);
+            shape := shape || part.lit;
             shapes := array(select s || part.lit from pg_catalog.unnest(shapes) s);
             lits[pg_catalog.length(fields) + 1] := lits[pg_catalog.length(fields) + 1] || part.lit;
             numeric_only := numeric_only and part.lit !~ '[0-9]';
+            split_ok := split_ok and part.lit !~ '[0-9]';
         elsif field is null then
             -- A day of the week, an era, a time in the date: any word.
             pattern := pattern || case when part.letter in ('d', 'g', 't') then '[^[:digit:][:space:]]+'
                                        else '[0-9]+' end;
             numeric_only := false;
+            split_ok := false;
         else
             pattern := pattern || case when pg_catalog.strpos(fields, field) = 0 then '(' else '(?:' end
                 || case when field = 'm' and part.len > 2
@@ -289,15 +297,22 @@ begin
                         else '[0-9]{1,2}' end
                 || ')';
             named := named or (field = 'm' and part.len > 2);
+            -- (A field given twice, a one-letter year: no shape.)
             numeric_only := numeric_only and pg_catalog.strpos(fields, field) = 0
                             and not (field = 'm' and part.len > 2) and not (field = 'y' and part.len = 1);
+            split_ok := split_ok and pg_catalog.strpos(fields, field) = 0 and not (field = 'y' and part.len = 1);
             if pg_catalog.strpos(fields, field) = 0 then
                 fields := fields || field;
+                case field when 'y' then ypos := pg_catalog.length(shape) + 1;
+                           when 'm' then mpos := pg_catalog.length(shape) + 1;
+                           else dpos := pg_catalog.length(shape) + 1; end case;
                 if field = 'y' then
                     y2 := part.len <= 2;
+                    shape := shape || case when y2 then '99' else '9999' end;
                     shapes := array(select s || case when y2 then '99' else '9999' end
                                       from pg_catalog.unnest(shapes) s);
                 else
+                    shape := shape || '99';
                     shapes := array(select s || w from pg_catalog.unnest(shapes) s, pg_catalog.unnest(array['9', '99']) w);
                 end if;
             end if;
@@ -305,17 +320,22 @@ begin
     end loop;
     if pg_catalog.length(fields) < 3 then
         -- Without a day, a month and a year no date is read by the picture.
-        shapes := null; fields := null; names := null; y2 := null; ymax := null;
+        shape := null; shapes := null; fields := null; names := null; y2 := null; ymax := null;
         return;
     end if;
     ky := pg_catalog.strpos(fields, 'y');
     km := pg_catalog.strpos(fields, 'm');
     kd := pg_catalog.strpos(fields, 'd');
-    if numeric_only and lits[1] = '' and lits[2] <> '' and lits[2] = lits[3] then
+    if not numeric_only then
+        shape := null; shapes := null;
+    end if;
+    -- Cut at one separator: the same between the fields, none before them,
+    -- no month name holding it, a month name not last.
+    if split_ok and lits[1] = '' and lits[2] <> '' and lits[2] = lits[3]
+       and not (named and (km = 3 or exists (select from pg_catalog.unnest(names) n
+                                              where pg_catalog.strpos(n, pg_catalog.lower(lits[2])) > 0))) then
         sep := lits[2];
         tail := pg_catalog.left(lits[4], 1) || ' ';
-    else
-        shapes := null;
     end if;
     oldok := fields in ('dmy', 'ymd') and not named;
     re := '(?i)^' || pattern || U&'(?:[[:space:]\00A0\202F]+'
@@ -349,29 +369,53 @@ $$;
 
 -- A date as the workstation wrote it, read by the form of sameday_date_form
 -- (its columns, in its order), or NULL when it is none. Without a picture,
--- as sameday_text_to_date reads it. With one: an all-numeric text of the
--- picture's shape is cut at its separator (the quick way, like the two shapes
--- of sameday_text_to_date), and so is one followed by a time when the whole
--- text matches the pattern (a match that captures nothing is quick); then a picture that orders day, month, year or
--- year, month, day reads what sameday_text_to_date reads (a time after the
--- date, say); then the whole pattern; then, for another order, what
--- sameday_text_to_date reads (year-month-day cannot be mistaken).
-create function sameday_picture_date(p text, shapes text[], sep text, tail text, ky integer, km integer,
-                                     kd integer, y2 boolean, ymax integer, re text, fields text,
+-- as sameday_text_to_date reads it. With one, the first way that reads it:
+--   * the text of the picture's shape with two-digit fields, read at their
+--     places (like the two shapes of sameday_text_to_date);
+--   * a text of one of the shapes, or one the whole pattern matches (a time
+--     after the date, month names; a match that captures nothing is quick),
+--     cut at the picture's separator;
+--   * for a picture that orders day, month, year or year, month, day, what
+--     sameday_text_to_date reads;
+--   * for a picture that cannot be cut so, the pattern's captures;
+--   * for another order, what sameday_text_to_date reads (year-month-day
+--     cannot be mistaken).
+-- (Each field is written out once per call of sameday_make_date: an argument
+-- that a helper names more than once must stay cheap, or it is not inlined.)
+create function sameday_picture_date(p text, shape text, ypos integer, mpos integer, dpos integer,
+                                     shapes text[], sep text, tail text, ky integer, km integer, kd integer,
+                                     y2 boolean, named boolean, ymax integer, re text, fields text,
                                      names text[], oldok boolean) returns date
 language sql immutable parallel safe
 return case
     when re is null then sameday_text_to_date(p)
     else coalesce(
-        case when not (pg_catalog.array_position(shapes, pg_catalog.translate(p, '0123456789', '9999999999'))
-                           is not null
-                       or pg_catalog.array_position(shapes, pg_catalog.translate(pg_catalog.split_part(p, ' ', 1),
-                                                                                 '0123456789', '9999999999'))
+        case pg_catalog.translate(p, '0123456789', '9999999999')
+            when shape then
+                case when y2
+                     then sameday_make_date(ymax - ((ymax - pg_catalog.substr(p, ypos, 2)::integer) % 100),
+                                            pg_catalog.substr(p, mpos, 2)::integer,
+                                            pg_catalog.substr(p, dpos, 2)::integer)
+                     else sameday_make_date(pg_catalog.substr(p, ypos, 4)::integer,
+                                            pg_catalog.substr(p, mpos, 2)::integer,
+                                            pg_catalog.substr(p, dpos, 2)::integer) end end,
+        case when sep is null
+                  or not (pg_catalog.array_position(shapes, pg_catalog.translate(p, '0123456789', '9999999999'))
                           is not null
-                          and p ~ re)
+                          or p ~ re)
                  then null
-             -- (Each field is given once: an argument the helper names more
-             -- than once must stay cheap, or it would not be inlined.)
+             when named and y2
+                 then sameday_make_date(
+                          ymax - ((ymax - pg_catalog.left(pg_catalog.split_part(p, sep, ky), 2)::integer) % 100),
+                          (pg_catalog.array_position(names, pg_catalog.lower(pg_catalog.split_part(p, sep, km))) - 1)
+                              % 12 + 1,
+                          pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, kd), 2), tail)::integer)
+             when named
+                 then sameday_make_date(
+                          pg_catalog.left(pg_catalog.split_part(p, sep, ky), 4)::integer,
+                          (pg_catalog.array_position(names, pg_catalog.lower(pg_catalog.split_part(p, sep, km))) - 1)
+                              % 12 + 1,
+                          pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, kd), 2), tail)::integer)
              when y2
                  then sameday_make_date(
                           ymax - ((ymax - pg_catalog.left(pg_catalog.split_part(p, sep, ky), 2)::integer) % 100),
@@ -382,7 +426,7 @@ return case
                       pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, km), 2), tail)::integer,
                       pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, kd), 2), tail)::integer) end,
         case when oldok then sameday_text_to_date(p) end,
-        case when p <> '' then sameday_date_by_pattern(p, re, fields, ymax, names) end,
+        case when sep is null and p <> '' then sameday_date_by_pattern(p, re, fields, ymax, names) end,
         case when not oldok then sameday_text_to_date(p) end)
 end;
 
@@ -608,10 +652,12 @@ as $$
     converted as (
         select t.*,
                sameday_amount_text(t.suma_t)::numeric as suma_n,
-               sameday_picture_date(t.data_awb_t, f.shapes, f.sep, f.tail, f.ky, f.km, f.kd, f.y2, f.ymax, f.re,
-                                    f.fields, f.names, f.oldok) as data_awb,
-               sameday_picture_date(t.data_col_t, f.shapes, f.sep, f.tail, f.ky, f.km, f.kd, f.y2, f.ymax, f.re,
-                                    f.fields, f.names, f.oldok) as data_colectare_ramburs,
+               sameday_picture_date(t.data_awb_t, f.shape, f.ypos, f.mpos, f.dpos, f.shapes, f.sep, f.tail, f.ky,
+                                    f.km, f.kd, f.y2, f.named, f.ymax, f.re, f.fields, f.names, f.oldok)
+                   as data_awb,
+               sameday_picture_date(t.data_col_t, f.shape, f.ypos, f.mpos, f.dpos, f.shapes, f.sep, f.tail, f.ky,
+                                    f.km, f.kd, f.y2, f.named, f.ymax, f.re, f.fields, f.names, f.oldok)
+                   as data_colectare_ramburs,
                f.hint as date_hint,
                case when t.awb_t <> '' and length(t.awb) <= 100 then t.awb end as awb_key,
                t.awb_t = '' and sameday_trim(concat(t.nume_destinatar, t.judet_destinatar, t.oras_destinatar,
