@@ -212,6 +212,25 @@ return case when picture is null
             from sameday_picture_parts(picture) with ordinality as t(letter, len, lit, ord))
 end;
 
+-- Every text of shapes followed by every text of tails. (Loops of plain
+-- expressions: sameday_date_form runs no query for it.)
+create function sameday_shapes_times(shapes text[], tails text[]) returns text[]
+language plpgsql immutable parallel safe
+as $$
+declare
+    out_shapes text[] := '{}';
+    s text;
+    t text;
+begin
+    foreach s in array shapes loop
+        foreach t in array tails loop
+            out_shapes := out_shapes || (s || t);
+        end loop;
+    end loop;
+    return out_shapes;
+end
+$$;
+
 -- How dates are read in this call, from the settings above. shape: the text
 -- of an all-numeric picture with its digits as 9 and two-digit fields, the
 -- year at ypos, the month at mpos, the day at dpos. shapes: its texts with a
@@ -276,7 +295,7 @@ begin
         if part.letter is null then
             pattern := pattern || sameday_pattern_text(part.lit);
             shape := shape || part.lit;
-            shapes := array(select s || part.lit from pg_catalog.unnest(shapes) s);
+            shapes := sameday_shapes_times(shapes, array[part.lit]);
             lits[pg_catalog.length(fields) + 1] := lits[pg_catalog.length(fields) + 1] || part.lit;
             numeric_only := numeric_only and part.lit !~ '[0-9]';
             split_ok := split_ok and part.lit !~ '[0-9]';
@@ -309,11 +328,10 @@ begin
                 if field = 'y' then
                     y2 := part.len <= 2;
                     shape := shape || case when y2 then '99' else '9999' end;
-                    shapes := array(select s || case when y2 then '99' else '9999' end
-                                      from pg_catalog.unnest(shapes) s);
+                    shapes := sameday_shapes_times(shapes, array[case when y2 then '99' else '9999' end]);
                 else
                     shape := shape || '99';
-                    shapes := array(select s || w from pg_catalog.unnest(shapes) s, pg_catalog.unnest(array['9', '99']) w);
+                    shapes := sameday_shapes_times(shapes, array['9', '99']);
                 end if;
             end if;
         end if;
@@ -332,8 +350,8 @@ begin
     -- Cut at one separator: the same between the fields, none before them,
     -- no month name holding it, a month name not last.
     if split_ok and lits[1] = '' and lits[2] <> '' and lits[2] = lits[3]
-       and not (named and (km = 3 or exists (select from pg_catalog.unnest(names) n
-                                              where pg_catalog.strpos(n, pg_catalog.lower(lits[2])) > 0))) then
+       and not (named and (km = 3 or pg_catalog.strpos(pg_catalog.array_to_string(names, E'\n'),
+                                                       pg_catalog.lower(lits[2])) > 0)) then
         sep := lits[2];
         tail := pg_catalog.left(lits[4], 1) || ' ';
     end if;
