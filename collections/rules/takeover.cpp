@@ -83,18 +83,25 @@ const xlsx::Sheet& Takeover::load(const std::string& path) {
 
 // The header check, the upload text and the logging call: a failure shows the
 // inspection panel and is reported as "Err - " and its message, its context
-// kept. The settings of the record and the call share one server session
-// (the connection is held across both: in disconnected mode each statement
-// would have a session of its own).
+// kept. The dates of the text are written with the same regional settings
+// that the function is told of. The settings of the record and the call
+// share one server session (the connection is held across both: in
+// disconnected mode each statement would have a session of its own).
 void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path) {
     try {
         const auto busy = busyScope(screen_);
-        std::string text = report::collectionsUpload(sheet, path, regional::current());
+        const regional::Settings regional = regional::current();
+        std::string text = report::collectionsUpload(sheet, path, regional);
         logIns_.paramByName(LogInsCall::report.name).setText(std::move(text));
         db::Connection::Use held(logIns_.connection());
         settings_.paramByName("putilizator").setText(user_);
         settings_.paramByName("pfisier").setText(report::fileNameOf(path));
         settings_.paramByName("psha256").setText(sha256_);
+        const DateForm dates = dateForm(regional);
+        settings_.paramByName("pdatascurta").setText(dates.shortDate);
+        settings_.paramByName("poralunga").setText(dates.longTime);
+        settings_.paramByName("panmaxim").setText(dates.yearMax);
+        settings_.paramByName("pluni").setText(dates.monthNames);
         settings_.execute();
         // The planning is restored on every path; a failure there (the
         // connection lost with the call, say) leaves the call's own outcome

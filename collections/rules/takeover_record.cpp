@@ -1,6 +1,7 @@
 #include "collections/rules/takeover_record.h"
 
 #include "error/error.h"
+#include "regional/windows_picture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -41,7 +42,44 @@ std::string count(long long n, const CountColumn& c, const regional::Settings& s
     return regional::formatDecimal(std::to_string(n), 0, s) + ' ' + (n == 1 ? c.one : c.many);
 }
 
+// Whether a format names months (%b, %B or %h, with or without flags).
+bool namesMonths(std::string_view format) {
+    for (std::size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        std::size_t j = i + 1;
+        while (j + 1 < format.size() && std::string_view("-_0EO").find(format[j]) != std::string_view::npos) ++j;
+        if (format[j] == 'b' || format[j] == 'B' || format[j] == 'h') return true;
+        i = j;
+    }
+    return false;
+}
+
+// One element of an array text: quoted, with its quotes and backslashes
+// escaped.
+void appendArrayElement(std::string& out, const std::string& element) {
+    out.push_back(out.empty() ? '{' : ',');
+    out.push_back('"');
+    for (char c : element) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
 }  // namespace
+
+DateForm dateForm(const regional::Settings& settings) {
+    DateForm form;
+    form.shortDate = regional::windowsPictureFromFormat(settings.shortDateFormat);
+    form.longTime = regional::windowsPictureFromFormat(settings.longTimeFormat);
+    form.yearMax = std::to_string(settings.twoDigitYearMax);
+    if (namesMonths(settings.shortDateFormat)) {
+        for (const std::string& name : settings.monthNames) appendArrayElement(form.monthNames, name);
+        for (const std::string& name : settings.abbreviatedMonthNames) appendArrayElement(form.monthNames, name);
+        form.monthNames.push_back('}');
+    }
+    return form;
+}
 
 std::optional<TakeoverRecord> readTakeoverRecord(const db::StoredFunction& f) {
     if (f.resultRows() != 1) return std::nullopt;

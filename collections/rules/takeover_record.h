@@ -16,8 +16,9 @@
 
 namespace collections {
 
-// The session settings the logging function reads, in one statement. The
-// last one is for the call itself: planned for its parameter's value, the
+// The session settings the logging function reads, in one statement: who,
+// which file, and how the upload writes dates (DateForm). The last one is for
+// the call itself: planned for its parameter's value, the
 // call would first copy the whole report text into its plan (a tenth of its
 // time for 100,000 rows); kRestorePlansStatement puts the session's own
 // setting back after the call, whatever its end.
@@ -25,8 +26,25 @@ inline constexpr const char* kRecordSettingsStatement =
     "SELECT set_config('wparvolen.utilizator', :putilizator, false),\n"
     "       set_config('wparvolen.fisier', :pfisier, false),\n"
     "       set_config('wparvolen.sha256', :psha256, false),\n"
+    "       set_config('wparvolen.data_scurta', :pdatascurta, false),\n"
+    "       set_config('wparvolen.ora_lunga', :poralunga, false),\n"
+    "       set_config('wparvolen.an_maxim', :panmaxim, false),\n"
+    "       set_config('wparvolen.luni', :pluni, false),\n"
     "       set_config('plan_cache_mode', 'force_generic_plan', false)";
 inline constexpr const char* kRestorePlansStatement = "RESET plan_cache_mode";
+
+// How the upload writes dates, for the logging function to read them by: the
+// short date and the long time as pictures ("M/d/yyyy", "h:mm:ss tt"), the
+// last year a two-digit year stands for ("2049") and, when the short date
+// names months, their full then abbreviated names as an array text
+// ({"January",...,"Dec"}; "" otherwise).
+struct DateForm {
+    std::string shortDate;
+    std::string longTime;
+    std::string yearMax;
+    std::string monthNames;
+};
+DateForm dateForm(const regional::Settings& settings);
 
 // The result row of o_sameday_log_ins. Numbers and the time stay in the
 // server's text (suma_ramburs "123456.78", preluat_anterior_la

@@ -123,6 +123,334 @@ create function sameday_quote(p text) returns text
 language sql immutable parallel safe
 return '"' || pg_catalog.left(p, 60) || case when pg_catalog.length(p) > 60 then '..."' else '"' end;
 
+-- Dates as the workstation writes them. The program says which short date it
+-- used in the settings of the calling session (db/README.md):
+--   wparvolen.data_scurta  the short date picture, as Windows writes one
+--                          ("dd.MM.yyyy", "M/d/yyyy", "yyyy. MM. dd.",
+--                          "d.M.yyyy 'г.'", "dd-MMM-yy");
+--   wparvolen.ora_lunga    the long time picture ("HH:mm:ss", "h:mm:ss tt"),
+--                          which follows the date in a cell with a time;
+--   wparvolen.an_maxim     the last year a two-digit year stands for (2049:
+--                          49 is 2049, 50 is 1950);
+--   wparvolen.luni         where the picture names months: the 12 full names,
+--                          then the 12 abbreviated ones, as an array text.
+-- Without a picture, dates are read as sameday_text_to_date reads them.
+
+-- The parts of a picture: runs of one picture letter (d M y g h H m s t) with
+-- their length, and literal text between them (quoted text without its
+-- quotes, '' as one quote; any other character is itself).
+create function sameday_picture_parts(picture text, out letter text, out len integer, out lit text)
+returns setof record
+language plpgsql immutable parallel safe
+as $$
+declare
+    n constant integer := pg_catalog.length(picture);
+    i integer := 1;
+    j integer;
+    c text;
+    acc text := '';
+begin
+    while i <= n loop
+        c := pg_catalog.substr(picture, i, 1);
+        if c = '''' and pg_catalog.substr(picture, i + 1, 1) = '''' then
+            acc := acc || '''';
+            i := i + 2;
+        elsif c = '''' then
+            j := i + 1;
+            while j <= n loop
+                if pg_catalog.substr(picture, j, 1) = '''' then
+                    exit when pg_catalog.substr(picture, j + 1, 1) <> '''';
+                    j := j + 1;
+                end if;
+                acc := acc || pg_catalog.substr(picture, j, 1);
+                j := j + 1;
+            end loop;
+            i := j + 1;
+        elsif pg_catalog.strpos('dMygHhmst', c) > 0 then
+            j := i;
+            while pg_catalog.substr(picture, j + 1, 1) = c loop
+                j := j + 1;
+            end loop;
+            if acc <> '' then
+                letter := null; len := null; lit := acc;
+                return next;
+                acc := '';
+            end if;
+            letter := c; len := j - i + 1; lit := null;
+            return next;
+            i := j + 1;
+        else
+            acc := acc || c;
+            i := i + 1;
+        end if;
+    end loop;
+    if acc <> '' then
+        letter := null; len := null; lit := acc;
+        return next;
+    end if;
+end
+$$;
+
+-- Literal text as a pattern matching it in lower case: punctuation escaped,
+-- any run of white space (no-break spaces too) matching any such run.
+create function sameday_pattern_text(p text) returns text
+language sql immutable parallel safe
+return pg_catalog.regexp_replace(
+    pg_catalog.regexp_replace(pg_catalog.lower(p), '([!-/:-@[-`{-~])', '\\\1', 'g'),
+    U&'[[:space:]\00A0\202F]+', U&'[[:space:]\00A0\202F]+', 'g');
+
+-- The pattern of a time of day by a long time picture; by none: hours and
+-- minutes, maybe seconds and their fractions, maybe AM/PM.
+create function sameday_time_pattern(picture text) returns text
+language sql immutable parallel safe
+return case when picture is null
+    then '(?:[01]?[0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:[.,][0-9]{1,9})?)? *(?:[ap][.]?m[.]?)?'
+    else (select pg_catalog.string_agg(
+                     case when t.letter is null then sameday_pattern_text(t.lit)
+                          when t.letter = 'h' then '(?:0?[0-9]|1[0-2])'
+                          when t.letter = 'H' then '(?:[01]?[0-9]|2[0-3])'
+                          when t.letter in ('m', 's') then '[0-5]?[0-9]'
+                          when t.letter in ('t', 'g') then '[^[:digit:][:space:]]+'
+                          else '[0-9]+' end, '' order by t.ord)
+            from sameday_picture_parts(picture) with ordinality as t(letter, len, lit, ord))
+end;
+
+-- Every text of shapes followed by every text of tails. (Loops of plain
+-- expressions: sameday_date_form runs no query for it.)
+create function sameday_shapes_times(shapes text[], tails text[]) returns text[]
+language plpgsql immutable parallel safe
+as $$
+declare
+    out_shapes text[] := '{}';
+    s text;
+    t text;
+begin
+    foreach s in array shapes loop
+        foreach t in array tails loop
+            out_shapes := out_shapes || (s || t);
+        end loop;
+    end loop;
+    return out_shapes;
+end
+$$;
+
+-- How dates are read in this call, from the settings above. shape: the text
+-- of an all-numeric picture with its digits as 9 and two-digit fields, the
+-- year at ypos, the month at mpos, the day at dpos. shapes: its texts with a
+-- day or month of one or two digits. sep cuts the fields of a text of the
+-- picture apart: the year is field ky, the month km (a name when named), the
+-- day kd (the last one followed by a character of tail: the first one after
+-- it in the picture, or the space before a time). y2: the year has two
+-- digits, ymax the last year they stand for. re: the whole text as a pattern,
+-- its captures the fields in the order of fields ('d', 'm', 'y'); names: the
+-- month names in lower case. oldok: the picture orders day, month, year or
+-- year, month, day, as sameday_text_to_date does. hint: what a note names as
+-- the form expected. Without a picture only hint is set.
+create function sameday_date_form(out shape text, out ypos integer, out mpos integer, out dpos integer,
+                                  out shapes text[], out sep text, out tail text, out ky integer,
+                                  out km integer, out kd integer, out y2 boolean, out named boolean,
+                                  out ymax integer, out re text, out fields text, out names text[],
+                                  out oldok boolean, out hint text)
+language plpgsql stable
+as $$
+declare
+    picture constant text := nullif(pg_catalog.current_setting('wparvolen.data_scurta', true), '');
+    year_max constant text := nullif(pg_catalog.current_setting('wparvolen.an_maxim', true), '');
+    month_names constant text := nullif(pg_catalog.current_setting('wparvolen.luni', true), '');
+    part record;
+    pattern text := '';
+    field text;
+    lits text[] := array['', '', '', ''];
+    numeric_only boolean := true;
+    split_ok boolean := true;
+begin
+    hint := coalesce(picture, 'zz.ll.aaaa sau aaaa-ll-zz');
+    if picture is null then
+        return;
+    end if;
+    if year_max is null then
+        ymax := 2049;
+    elsif year_max ~ '^[0-9]{2,4}$' and year_max::integer >= 99 then
+        ymax := year_max::integer;
+    else
+        raise exception 'Setarea wparvolen.an_maxim trebuie sa fie ultimul an scris cu doua cifre (ca 2049), nu %',
+            sameday_quote(year_max) using errcode = 'invalid_parameter_value';
+    end if;
+    begin
+        names := pg_catalog.lower(coalesce(month_names,
+            '{January,February,March,April,May,June,July,August,September,October,November,December,'
+            'Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec}'))::text[];
+    exception when others then
+        names := null;
+    end;
+    if pg_catalog.cardinality(names) is distinct from 24 or array_position(names, null) is not null then
+        raise exception 'Setarea wparvolen.luni trebuie sa dea cele 12 nume ale lunilor, apoi cele 12 abrevieri, ca sir {...}, nu %',
+            sameday_quote(month_names) using errcode = 'invalid_parameter_value';
+    end if;
+    fields := '';
+    named := false;
+    shape := '';
+    shapes := array[''];
+    for part in select * from sameday_picture_parts(picture) loop
+        field := case when part.letter = 'd' and part.len <= 2 then 'd'
+                      when part.letter = 'M' then 'm'
+                      when part.letter = 'y' then 'y' end;
+        if part.letter is null then
+            pattern := pattern || sameday_pattern_text(part.lit);
+            shape := shape || part.lit;
+            shapes := sameday_shapes_times(shapes, array[part.lit]);
+            lits[pg_catalog.length(fields) + 1] := lits[pg_catalog.length(fields) + 1] || part.lit;
+            numeric_only := numeric_only and part.lit !~ '[0-9]';
+            split_ok := split_ok and part.lit !~ '[0-9]';
+        elsif field is null then
+            -- A day of the week, an era, a time in the date: any word.
+            pattern := pattern || case when part.letter in ('d', 'g', 't') then '[^[:digit:][:space:]]+'
+                                       else '[0-9]+' end;
+            numeric_only := false;
+            split_ok := false;
+        else
+            pattern := pattern || case when pg_catalog.strpos(fields, field) = 0 then '(' else '(?:' end
+                || case when field = 'm' and part.len > 2
+                        then (select pg_catalog.string_agg(sameday_pattern_text(n), '|'
+                                                           order by pg_catalog.length(n) desc, n)
+                                from pg_catalog.unnest(names) n)
+                        when field = 'y' and part.len > 2 then '[0-9]{4}'
+                        when field = 'y' and part.len = 2 then '[0-9]{2}'
+                        else '[0-9]{1,2}' end
+                || ')';
+            named := named or (field = 'm' and part.len > 2);
+            -- (A field given twice, a one-letter year: no shape.)
+            numeric_only := numeric_only and pg_catalog.strpos(fields, field) = 0
+                            and not (field = 'm' and part.len > 2) and not (field = 'y' and part.len = 1);
+            split_ok := split_ok and pg_catalog.strpos(fields, field) = 0 and not (field = 'y' and part.len = 1);
+            if pg_catalog.strpos(fields, field) = 0 then
+                fields := fields || field;
+                case field when 'y' then ypos := pg_catalog.length(shape) + 1;
+                           when 'm' then mpos := pg_catalog.length(shape) + 1;
+                           else dpos := pg_catalog.length(shape) + 1; end case;
+                if field = 'y' then
+                    y2 := part.len <= 2;
+                    shape := shape || case when y2 then '99' else '9999' end;
+                    shapes := sameday_shapes_times(shapes, array[case when y2 then '99' else '9999' end]);
+                else
+                    shape := shape || '99';
+                    shapes := sameday_shapes_times(shapes, array['9', '99']);
+                end if;
+            end if;
+        end if;
+    end loop;
+    if pg_catalog.length(fields) < 3 then
+        -- Without a day, a month and a year no date is read by the picture.
+        shape := null; shapes := null; fields := null; names := null; y2 := null; ymax := null;
+        return;
+    end if;
+    ky := pg_catalog.strpos(fields, 'y');
+    km := pg_catalog.strpos(fields, 'm');
+    kd := pg_catalog.strpos(fields, 'd');
+    if not numeric_only then
+        shape := null; shapes := null;
+    end if;
+    -- Cut at one separator: the same between the fields, none before them,
+    -- no month name holding it, a month name not last.
+    if split_ok and lits[1] = '' and lits[2] <> '' and lits[2] = lits[3]
+       and not (named and (km = 3 or pg_catalog.strpos(pg_catalog.array_to_string(names, E'\n'),
+                                                       pg_catalog.lower(lits[2])) > 0)) then
+        sep := lits[2];
+        tail := pg_catalog.left(lits[4], 1) || ' ';
+    end if;
+    oldok := fields in ('dmy', 'ymd') and not named;
+    re := '(?i)^' || pattern || U&'(?:[[:space:]\00A0\202F]+'
+          || sameday_time_pattern(nullif(pg_catalog.current_setting('wparvolen.ora_lunga', true), '')) || ')?$';
+end
+$$;
+
+-- A date by the whole pattern of sameday_date_form (a picture with month
+-- names, a time after the date, fields of one picture letter...), or NULL.
+-- Called only for what the cheaper ways did not read.
+create function sameday_date_by_pattern(p text, re text, fields text, ymax integer, names text[])
+returns date
+language plpgsql immutable parallel safe
+as $$
+declare
+    m text[] := pg_catalog.regexp_match(pg_catalog.lower(p), re);
+    y text;
+    mo text;
+begin
+    if m is null then
+        return null;
+    end if;
+    y := m[pg_catalog.strpos(fields, 'y')];
+    mo := m[pg_catalog.strpos(fields, 'm')];
+    return sameday_make_date(
+        case when pg_catalog.length(y) <= 2 then ymax - ((ymax - y::integer) % 100) else y::integer end,
+        case when mo ~ '^[0-9]+$' then mo::integer else (pg_catalog.array_position(names, mo) - 1) % 12 + 1 end,
+        m[pg_catalog.strpos(fields, 'd')]::integer);
+end
+$$;
+
+-- A date as the workstation wrote it, read by the form of sameday_date_form
+-- (its columns, in its order), or NULL when it is none. Without a picture,
+-- as sameday_text_to_date reads it. With one, the first way that reads it:
+--   * the text of the picture's shape with two-digit fields, read at their
+--     places (like the two shapes of sameday_text_to_date);
+--   * a text of one of the shapes, or one the whole pattern matches (a time
+--     after the date, month names; a match that captures nothing is quick),
+--     cut at the picture's separator;
+--   * for a picture that orders day, month, year or year, month, day, what
+--     sameday_text_to_date reads;
+--   * for a picture that cannot be cut so, the pattern's captures;
+--   * for another order, what sameday_text_to_date reads (year-month-day
+--     cannot be mistaken).
+-- (Each field is written out once per call of sameday_make_date: an argument
+-- that a helper names more than once must stay cheap, or it is not inlined.)
+create function sameday_picture_date(p text, shape text, ypos integer, mpos integer, dpos integer,
+                                     shapes text[], sep text, tail text, ky integer, km integer, kd integer,
+                                     y2 boolean, named boolean, ymax integer, re text, fields text,
+                                     names text[], oldok boolean) returns date
+language sql immutable parallel safe
+return case
+    when re is null then sameday_text_to_date(p)
+    else coalesce(
+        case pg_catalog.translate(p, '0123456789', '9999999999')
+            when shape then
+                case when y2
+                     then sameday_make_date(ymax - ((ymax - pg_catalog.substr(p, ypos, 2)::integer) % 100),
+                                            pg_catalog.substr(p, mpos, 2)::integer,
+                                            pg_catalog.substr(p, dpos, 2)::integer)
+                     else sameday_make_date(pg_catalog.substr(p, ypos, 4)::integer,
+                                            pg_catalog.substr(p, mpos, 2)::integer,
+                                            pg_catalog.substr(p, dpos, 2)::integer) end end,
+        case when sep is null
+                  or not (pg_catalog.array_position(shapes, pg_catalog.translate(p, '0123456789', '9999999999'))
+                          is not null
+                          or p ~ re)
+                 then null
+             when named and y2
+                 then sameday_make_date(
+                          ymax - ((ymax - pg_catalog.left(pg_catalog.split_part(p, sep, ky), 2)::integer) % 100),
+                          (pg_catalog.array_position(names, pg_catalog.lower(pg_catalog.split_part(p, sep, km))) - 1)
+                              % 12 + 1,
+                          pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, kd), 2), tail)::integer)
+             when named
+                 then sameday_make_date(
+                          pg_catalog.left(pg_catalog.split_part(p, sep, ky), 4)::integer,
+                          (pg_catalog.array_position(names, pg_catalog.lower(pg_catalog.split_part(p, sep, km))) - 1)
+                              % 12 + 1,
+                          pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, kd), 2), tail)::integer)
+             when y2
+                 then sameday_make_date(
+                          ymax - ((ymax - pg_catalog.left(pg_catalog.split_part(p, sep, ky), 2)::integer) % 100),
+                          pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, km), 2), tail)::integer,
+                          pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, kd), 2), tail)::integer)
+             else sameday_make_date(
+                      pg_catalog.left(pg_catalog.split_part(p, sep, ky), 4)::integer,
+                      pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, km), 2), tail)::integer,
+                      pg_catalog.rtrim(pg_catalog.left(pg_catalog.split_part(p, sep, kd), 2), tail)::integer) end,
+        case when oldok then sameday_text_to_date(p) end,
+        case when sep is null and p <> '' then sameday_date_by_pattern(p, re, fields, ymax, names) end,
+        case when not oldok then sameday_text_to_date(p) end)
+end;
+
 -- Raises the text as the refusal of the whole report; the return type lets it
 -- stand inside an expression of the logging statement.
 create function sameday_refuse(message text) returns text
@@ -345,13 +673,18 @@ as $$
     converted as (
         select t.*,
                sameday_amount_text(t.suma_t)::numeric as suma_n,
-               sameday_text_to_date(t.data_awb_t) as data_awb,
-               sameday_text_to_date(t.data_col_t) as data_colectare_ramburs,
+               sameday_picture_date(t.data_awb_t, f.shape, f.ypos, f.mpos, f.dpos, f.shapes, f.sep, f.tail, f.ky,
+                                    f.km, f.kd, f.y2, f.named, f.ymax, f.re, f.fields, f.names, f.oldok)
+                   as data_awb,
+               sameday_picture_date(t.data_col_t, f.shape, f.ypos, f.mpos, f.dpos, f.shapes, f.sep, f.tail, f.ky,
+                                    f.km, f.kd, f.y2, f.named, f.ymax, f.re, f.fields, f.names, f.oldok)
+                   as data_colectare_ramburs,
+               f.hint as date_hint,
                case when t.awb_t <> '' and length(t.awb) <= 100 then t.awb end as awb_key,
                t.awb_t = '' and sameday_trim(concat(t.nume_destinatar, t.judet_destinatar, t.oras_destinatar,
                    t.adresa_destinatar, t.adresa_ridicare, t.referinta_client, t.t_suma, t.t_data_awb,
                    t.t_data_col, t.numar_colete_livrate)) = '' as blank
-          from trimmed t
+          from trimmed t, sameday_date_form() f
         offset 0
     ),
     noted as (
@@ -379,11 +712,10 @@ as $$
                                     sameday_quote(c.t_suma), round(c.suma_n, 2)) end,
                    case when c.data_awb_t = '' then 'Data AWB lipsa'
                         when c.data_awb is null
-                        then format('Data AWB %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
-                                    sameday_quote(c.t_data_awb)) end,
+                        then format('Data AWB %s nu este o data (%s)', sameday_quote(c.t_data_awb), c.date_hint) end,
                    case when c.data_col_t <> '' and c.data_colectare_ramburs is null
-                        then format('Data colectare ramburs %s nu este o data (zz.ll.aaaa sau aaaa-ll-zz)',
-                                    sameday_quote(c.t_data_col)) end,
+                        then format('Data colectare ramburs %s nu este o data (%s)', sameday_quote(c.t_data_col),
+                                    c.date_hint) end,
                    case when phad_nul
                         then sameday_nul_note(array[c.awb, c.nume_destinatar, c.judet_destinatar, c.oras_destinatar,
                                  c.adresa_destinatar, c.adresa_ridicare, c.referinta_client, c.t_suma,

@@ -86,6 +86,20 @@ def mixed(path):
     wb.save(path)
 
 
+def dates(path):
+    """Dates that tell day from month, one-digit fields from two-digit ones,
+    and dates with a time of day (taken over under every regional picture)."""
+    wb, _ = new_report([
+        ["1ONB240000000501", "Ana Pop", "Alba", "Blaj", "Str. Mica 1", "Depozit", "FCL2501", 10,
+         datetime.datetime(2024, 3, 5), datetime.datetime(2024, 3, 7), 1],
+        ["1ONB240000000502", "Dan Pop", "Cluj", "Dej", "Str. Mare 2", "Depozit", "FCL2502", 20,
+         datetime.datetime(2024, 11, 20), datetime.datetime(2024, 12, 1), 1],
+        ["1ONB240000000503", "Ion Pop", "Arad", "Lipova", "Str. Noua 3", "Depozit", "FCL2503", 30,
+         datetime.datetime(2024, 12, 9, 14, 5, 9), datetime.datetime(2025, 1, 2, 8, 0, 0), 1],
+    ])
+    wb.save(path)
+
+
 def header_only(path):
     wb, _ = new_report([])
     wb.save(path)
@@ -117,6 +131,7 @@ def main():
     good(os.path.join(out, "good.xlsx"))
     other(os.path.join(out, "other.xlsx"))
     mixed(os.path.join(out, "mixed.xlsx"))
+    dates(os.path.join(out, "dates.xlsx"))
     header_only(os.path.join(out, "header_only.xlsx"))
     bad_header(os.path.join(out, "bad_header_a.xlsx"), "A", "AWB ")
     bad_header(os.path.join(out, "bad_header_b.xlsx"), "B", "Nume")

@@ -12,6 +12,7 @@
 #include "collections/report/collections_upload.h"
 #include "grid/data_grid.h"
 #include "log_ins_stand_in.h"
+#include "regional/windows_picture.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "window_fixture.h"
 #include "xlsx/workbook.h"
@@ -24,6 +25,19 @@ namespace {
 const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
 
 QString workbook(const char* name) { return kWorkbooks + QLatin1Char('/') + QLatin1String(name); }
+
+// A workstation's regional settings by its Windows pictures (a decimal point,
+// English month names unless given).
+regional::Settings workstation(const QString& shortDate, const QString& longTime,
+                               const QStringList& abbreviatedMonths = {}) {
+    regional::Settings s = coltest::romanianSettings();
+    s.decimalSeparator = ".";
+    s.shortDateFormat = regional::formatFromWindowsPicture(shortDate.toStdString());
+    s.longTimeFormat = regional::formatFromWindowsPicture(longTime.toStdString());
+    for (qsizetype i = 0; i < abbreviatedMonths.size() && i < 12; ++i)
+        s.abbreviatedMonthNames[static_cast<size_t>(i)] = abbreviatedMonths[i].toStdString();
+    return s;
+}
 
 const std::string kWrapper =
     coltest::logInsStandIn("begin "
@@ -47,6 +61,9 @@ private slots:
 
     void goodReport();
     void headerOnlySendsEmptyArray();
+    void datesInTheWorkstationsForm_data();
+    void datesInTheWorkstationsForm();
+    void demoReportUnderUsSettings();
     void headerFailure_data();
     void headerFailure();
     void databaseError_data();
@@ -155,6 +172,81 @@ void TestCollectionsTakeover::headerOnlySendsEmptyArray() {
     QCOMPARE(logRows(), 1LL);
     QCOMPARE(window().cxGrid1->viewRowCount(), 1);
     QVERIFY(!window().Panel1->isVisible());
+}
+
+// dates.xlsx taken over under the short date of each kind of workstation:
+// the cells travel in that form and every date is recorded.
+void TestCollectionsTakeover::datesInTheWorkstationsForm_data() {
+    QTest::addColumn<QString>("shortDate");
+    QTest::addColumn<QString>("longTime");
+    QTest::addColumn<QStringList>("months");   // abbreviated month names; none: English
+    QTest::addColumn<QString>("firstDate");    // how the first AWB date travels
+    const QStringList romanian = {"ian", "feb", "mar", "apr", "mai", "iun",
+                                  "iul", "aug", "sep", "oct", "noi", "dec"};
+    QTest::newRow("ro-RO") << "dd.MM.yyyy" << "HH:mm:ss" << QStringList() << "05.03.2024";
+    QTest::newRow("en-US") << "M/d/yyyy" << "h:mm:ss tt" << QStringList() << "3/5/2024";
+    QTest::newRow("en-GB") << "dd/MM/yyyy" << "HH:mm:ss" << QStringList() << "05/03/2024";
+    QTest::newRow("de-DE") << "dd.MM.yyyy" << "HH:mm:ss" << QStringList() << "05.03.2024";
+    QTest::newRow("fr-FR") << "dd/MM/yyyy" << "HH:mm:ss" << QStringList() << "05/03/2024";
+    QTest::newRow("hu-HU") << "yyyy. MM. dd." << "H:mm:ss" << QStringList() << "2024. 03. 05.";
+    QTest::newRow("bg-BG") << QString::fromUtf8("d.M.yyyy '\u0433.'") << QString::fromUtf8("H:mm:ss '\u0447.'")
+                           << QStringList() << QString::fromUtf8("5.3.2024 \u0433.");
+    QTest::newRow("nl-NL") << "d-M-yyyy" << "H:mm:ss" << QStringList() << "5-3-2024";
+    QTest::newRow("ISO") << "yyyy-MM-dd" << "HH:mm:ss" << QStringList() << "2024-03-05";
+    QTest::newRow("dd-MMM-yy, Romanian names") << "dd-MMM-yy" << "HH:mm:ss" << romanian << "05-mar-24";
+    QTest::newRow("d/M/yy") << "d/M/yy" << "H:mm" << QStringList() << "5/3/24";
+}
+
+void TestCollectionsTakeover::datesInTheWorkstationsForm() {
+    QFETCH(QString, shortDate);
+    QFETCH(QString, longTime);
+    QFETCH(QStringList, months);
+    QFETCH(QString, firstDate);
+    regional::setOverride(workstation(shortDate, longTime, months));
+    searched();
+    takeOver(workbook("dates.xlsx"));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
+    const auto sent = uploads();
+    QCOMPARE(sent.size(), size_t{1});
+    const std::string travels = "\"dataAwb\":\"" + firstDate.toStdString() + "\"";
+    QVERIFY2(sent[0].find(travels) != std::string::npos, sent[0].c_str());
+
+    const testdb::Rows rows = f_->su.exec(
+        "select awb, data_awb::text, data_colectare_ramburs::text, err_ins_vek from log_sameday_incasari "
+        "where awb like '1ONB2400000005%' order by awb");
+    const testdb::Rows expected = {
+        {"1ONB240000000501", "2024-03-05", "2024-03-07", std::nullopt},
+        {"1ONB240000000502", "2024-11-20", "2024-12-01", std::nullopt},
+        {"1ONB240000000503", "2024-12-09", "2025-01-02", std::nullopt},
+    };
+    QCOMPARE(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        QVERIFY2(rows[i] == expected[i], qPrintable(QString::fromStdString(*rows[i][0] + " " + rows[i][1].value_or("NULL") +
+                                                                           " " + rows[i][3].value_or(""))));
+}
+
+// The demo report taken over on a workstation with English (United States)
+// settings records every collection with its dates, as under Romanian ones.
+void TestCollectionsTakeover::demoReportUnderUsSettings() {
+    const auto logged = [this] {
+        return f_->su.exec("select awb, data_awb::text, data_colectare_ramburs::text, suma_ramburs::text, "
+                           "err_ins_vek is null from log_sameday_incasari where nume_fisier = "
+                           "'sameday-incasari-demo.xlsx' order by awb");
+    };
+    searched();
+    takeOver(QStringLiteral(DEMO_WORKBOOK));
+    const testdb::Rows romanian = logged();
+    f_->su.exec("truncate log_sameday_incasari");
+    regional::setOverride(workstation("M/d/yyyy", "h:mm:ss tt"));
+    takeOver(QStringLiteral(DEMO_WORKBOOK));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
+    QVERIFY(uploads().back().find("/20") != std::string::npos);   // the dates travel as month/day/year
+
+    QCOMPARE(f_->scalarInt("select count(*) from log_sameday_incasari where data_awb is null"), 0LL);
+    QCOMPARE(romanian.size(), size_t{22});
+    QCOMPARE(logged(), romanian);
+    // Only the row whose collection date reads "ieri" carries a note.
+    QCOMPARE(f_->scalarInt("select count(*) from log_sameday_incasari where err_ins_vek is not null"), 1LL);
 }
 
 void TestCollectionsTakeover::headerFailure_data() {

@@ -36,6 +36,16 @@ private slots:
     void initTestCase() { company_ = std::make_unique<dbf::Company>("samedaylog"); }
     void cleanupTestCase() { company_.reset(); }
     void init() { c().reset(); }
+    void cleanup() { setDateForm(c().vek(), {}, {}, {}, {}); }
+
+    // The settings by which the program says how its dates are written, as it
+    // sets them before the call.
+    static void setDateForm(testdb::Connection& con, const std::string& picture, const std::string& longTime,
+                            const std::string& yearMax, const std::string& months) {
+        con.exec("select set_config('wparvolen.data_scurta', $1, false), set_config('wparvolen.ora_lunga', $2, false), "
+                 "set_config('wparvolen.an_maxim', $3, false), set_config('wparvolen.luni', $4, false)",
+                 {picture, longTime, yearMax, months});
+    }
 
     void membersGoToTheirColumns() {
         Collection a;
@@ -90,6 +100,7 @@ private slots:
         QTest::newRow("scientific, receipt of 0.00") << "1,5E-7" << d1 << d1 << N << i1 << i1
             << "Suma ramburs \"1,5E-7\" nu incape intr-o chitanta (cel mult 13 cifre inainte de virgula, "
                "cel putin 0,01)";
+        QTest::newRow("scientific, decimal point") << "1.5E3" << d1 << d1 << "1500" << i1 << i1 << N;
         QTest::newRow("spaces around") << "  99,90 " << d1 << d1 << "99.90" << i1 << i1 << N;
         QTest::newRow("amount with letters") << "12 lei" << d1 << d1 << N << i1 << i1
                                              << "Suma ramburs \"12 lei\" nu este un numar";
@@ -236,6 +247,137 @@ private slots:
         Collection good;
         QCOMPARE(c().logReport(dbf::toJson(std::vector{good, blank, spaces, blank})), std::string("1"));
         QCOMPARE(c().count("log_sameday_incasari"), 1L);
+    }
+
+    // Dates read by the picture of the workstation's short date: every kind of
+    // short date a workstation has, the time after the date in a cell with a
+    // time, and texts that are no date by the picture, which get a note
+    // naming it. A caller that gives no picture is read as ever.
+    void datesByPicture_data() {
+        QTest::addColumn<QString>("picture");    // wparvolen.data_scurta
+        QTest::addColumn<QString>("longTime");   // wparvolen.ora_lunga
+        QTest::addColumn<QString>("yearMax");    // wparvolen.an_maxim
+        QTest::addColumn<QString>("months");     // wparvolen.luni
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");   // the date, or the note
+
+        const QString ro = "dd.MM.yyyy", us = "M/d/yyyy", gb = "dd/MM/yyyy", hu = "yyyy. MM. dd.",
+                      bg = QString::fromUtf8("d.M.yyyy '\u0433.'"), nl = "d-M-yyyy", iso = "yyyy-MM-dd";
+        const QString romanianMonths = "{ianuarie,februarie,martie,aprilie,mai,iunie,iulie,august,septembrie,"
+                                       "octombrie,noiembrie,decembrie,ian,feb,mar,apr,mai,iun,iul,aug,sep,oct,nov,"
+                                       "dec}";
+        const QString frenchMonths = QString::fromUtf8(
+            "{janvier,f\u00e9vrier,mars,avril,mai,juin,juillet,ao\u00fbt,septembre,octobre,novembre,"
+            "d\u00e9cembre,janv.,f\u00e9vr.,mars,avr.,mai,juin,juil.,ao\u00fbt,sept.,oct.,nov.,d\u00e9c.}");
+        const auto note = [](const QString& text, const QString& form) {
+            return QString("Data AWB \"%1\" nu este o data (%2)").arg(text, form);
+        };
+        const auto add = [](const char* name, const QString& picture, const QString& longTime, const QString& text,
+                            const QString& expected, const QString& yearMax = "2049", const QString& months = "") {
+            QTest::newRow(name) << picture << longTime << yearMax << months << text << expected;
+        };
+        add("ro-RO", ro, "HH:mm:ss", "05.03.2024", "2024-03-05");
+        add("ro-RO, one digit", ro, "HH:mm:ss", "5.3.2024", "2024-03-05");
+        add("ro-RO with a time", ro, "HH:mm:ss", "05.03.2024 14:05:09", "2024-03-05");
+        add("ro-RO, hour 25", ro, "HH:mm:ss", "05.03.2024 25:05:09", note("05.03.2024 25:05:09", ro));
+        add("ro-RO, month 13", ro, "HH:mm:ss", "05.13.2024", note("05.13.2024", ro));
+        add("en-US", us, "h:mm:ss tt", "3/5/2024", "2024-03-05");
+        add("en-US, two digits", us, "h:mm:ss tt", "11/20/2026", "2026-11-20");
+        add("en-US, month 12 day 9", us, "h:mm:ss tt", "12/9/2024", "2024-12-09");
+        add("en-US with a time", us, "h:mm:ss tt", "3/5/2024 2:05:09 PM", "2024-03-05");
+        add("en-US with a time, two digits", us, "h:mm:ss tt", "11/20/2026 12:05:09 AM", "2026-11-20");
+        add("en-US, month 13", us, "h:mm:ss tt", "13/5/2024", note("13/5/2024", us));
+        add("en-US, 30 February", us, "h:mm:ss tt", "2/30/2024", note("2/30/2024", us));
+        add("en-US, hour 13 of 12", us, "h:mm:ss tt", "3/5/2024 13:05:09 PM", note("3/5/2024 13:05:09 PM", us));
+        add("en-US, year-month-day still read", us, "h:mm:ss tt", "2024-03-05", "2024-03-05");
+        add("en-US, day.month.year still read", us, "h:mm:ss tt", "15.03.2024", "2024-03-15");
+        add("en-GB", gb, "HH:mm:ss", "05/03/2024", "2024-03-05");
+        add("en-GB with a time", gb, "HH:mm:ss", "05/03/2024 14:05:09", "2024-03-05");
+        add("en-GB, 31 April", gb, "HH:mm:ss", "31/04/2024", note("31/04/2024", gb));
+        add("de-DE, leap day", ro, "HH:mm:ss", "29.02.2024", "2024-02-29");
+        add("de-DE, no 29 February 2023", ro, "HH:mm:ss", "29.02.2023", note("29.02.2023", ro));
+        add("fr-FR", gb, "HH:mm:ss", "20/11/2026", "2026-11-20");
+        add("hu-HU", hu, "H:mm:ss", "2024. 03. 05.", "2024-03-05");
+        add("hu-HU with a time", hu, "H:mm:ss", "2024. 03. 05. 9:05:09", "2024-03-05");
+        add("hu-HU without its spaces", hu, "H:mm:ss", "2024.03.05.", note("2024.03.05.", hu));
+        add("bg-BG", bg, "H:mm:ss", QString::fromUtf8("5.3.2024 \u0433."), "2024-03-05");
+        add("bg-BG with a time", bg, QString::fromUtf8("H:mm:ss '\u0447.'"),
+            QString::fromUtf8("5.3.2024 \u0433. 14:05:09 \u0447."), "2024-03-05");
+        add("bg-BG, text cut short", bg, "H:mm:ss", QString::fromUtf8("5.3.2024 \u0433"),
+            note(QString::fromUtf8("5.3.2024 \u0433"), bg));
+        add("nl-NL", nl, "H:mm:ss", "5-3-2024", "2024-03-05");
+        add("nl-NL with a time", nl, "H:mm:ss", "15-12-2024 9:05:09", "2024-12-15");
+        add("ISO", iso, "HH:mm:ss", "2024-03-05", "2024-03-05");
+        add("ISO with a time", iso, "HH:mm:ss", "2024-03-05 14:05:09", "2024-03-05");
+        add("dd-MMM-yy", "dd-MMM-yy", "HH:mm:ss", "05-Mar-24", "2024-03-05");
+        add("dd-MMM-yy, other case", "dd-MMM-yy", "HH:mm:ss", "05-MAR-24 14:05:09", "2024-03-05");
+        add("dd-MMM-yy, before the window", "dd-MMM-yy", "HH:mm:ss", "05-Mar-50", "1950-03-05");
+        add("dd-MMM-yy, Romanian names", "dd-MMM-yy", "HH:mm:ss", "05-mai-24", "2024-05-05", "2049", romanianMonths);
+        add("dd-MMM-yy, a name not given", "dd-MMM-yy", "HH:mm:ss", "05-May-24", note("05-May-24", "dd-MMM-yy"),
+            "2049", romanianMonths);
+        add("full month names, French", "d MMMM yyyy", "HH:mm:ss", QString::fromUtf8("5 f\u00e9vrier 2024"),
+            "2024-02-05", "2049", frenchMonths);
+        add("d/M/yy", "d/M/yy", "H:mm", "5/3/24", "2024-03-05");
+        add("d/M/yy, window to 2029", "d/M/yy", "H:mm", "5/3/29", "2029-03-05", "2029");
+        add("d/M/yy, after the window", "d/M/yy", "H:mm", "5/3/30", "1930-03-05", "2029");
+        add("d/M/yy with a time", "d/M/yy", "H:mm", "5/3/24 9:05", "2024-03-05");
+        add("d/M/yy, four-digit year", "d/M/yy", "H:mm", "5/3/2024", note("5/3/2024", "d/M/yy"));
+        add("weekday and month names", "dddd, MMMM d, yyyy", "h:mm:ss tt", "Tuesday, March 5, 2024", "2024-03-05");
+        add("no picture: as ever", "", "", "15.03.2024", "2024-03-15");
+        add("no picture: month/day/year not taken", "", "", "3/5/2024",
+            note("3/5/2024", "zz.ll.aaaa sau aaaa-ll-zz"));
+    }
+
+    void datesByPicture() {
+        QFETCH(QString, picture);
+        QFETCH(QString, longTime);
+        QFETCH(QString, yearMax);
+        QFETCH(QString, months);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        setDateForm(c().vek(), picture.toStdString(), longTime.toStdString(), yearMax.toStdString(),
+                    months.toStdString());
+        Collection col;
+        col.dataAwb = text.toStdString();
+        col.dataColectareRamburs = text.toStdString();
+        QCOMPARE(c().logReport(dbf::toJson(std::vector{col})), std::string("1"));
+        const testdb::Row r = row(col.awb);
+        const bool isDate = expected.size() == 10 && expected[4] == '-';
+        QCOMPARE(q(r[8]), isDate ? expected : QString());
+        QCOMPARE(q(r[9]), isDate ? expected : QString());
+        // Both dates are read alike; the note names the form expected.
+        const QString collectionNote = QString(expected).replace("Data AWB", "Data colectare ramburs");
+        QCOMPARE(q(r[12]), isDate ? QString() : expected + "; " + collectionNote);
+    }
+
+    // Settings that cannot be read refuse the call: the program never sends
+    // them, so they are a caller's mistake, not the report's.
+    void refusesUnreadableDateSettings_data() {
+        QTest::addColumn<QString>("yearMax");
+        QTest::addColumn<QString>("months");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("year maximum not a year") << "2O49" << "" << "Setarea wparvolen.an_maxim trebuie sa fie "
+                                                                    "ultimul an scris cu doua cifre (ca 2049), nu \"2O49\"";
+        QTest::newRow("eleven months") << "2049" << "{a,b,c,d,e,f,g,h,i,j,k}"
+                                       << "Setarea wparvolen.luni trebuie sa dea cele 12 nume ale lunilor, apoi cele "
+                                          "12 abrevieri, ca sir {...}, nu \"{a,b,c,d,e,f,g,h,i,j,k}\"";
+        QTest::newRow("not an array") << "2049" << "ianuarie"
+                                      << "Setarea wparvolen.luni trebuie sa dea cele 12 nume ale lunilor, apoi cele "
+                                         "12 abrevieri, ca sir {...}, nu \"ianuarie\"";
+    }
+
+    void refusesUnreadableDateSettings() {
+        QFETCH(QString, yearMax);
+        QFETCH(QString, months);
+        QFETCH(QString, message);
+        setDateForm(c().vek(), "dd-MMM-yy", "HH:mm:ss", yearMax.toStdString(), months.toStdString());
+        try {
+            c().logReport(dbf::toJson(std::vector{Collection{}}));
+            QFAIL("the call was not refused");
+        } catch (const testdb::Error& e) {
+            QVERIFY2(QString::fromStdString(e.what()).contains(message), e.what());
+        }
+        QCOMPARE(c().count("log_sameday_incasari"), 0L);
     }
 
     void aCollectionLoggedAgainIsUpdated_data() {
@@ -643,21 +785,30 @@ private slots:
     // the same 50 again, read either way.
     void noQueryPerCollection_data() {
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("quick way") << "";
-        QTest::newRow("general way") << " ";
+        QTest::addColumn<QString>("picture");   // and the dates written by it
+        QTest::addColumn<QString>("date");
+        QTest::newRow("quick way") << "" << "" << "15.03.2024";
+        QTest::newRow("general way") << " " << "" << "15.03.2024";
+        QTest::newRow("by a picture") << "" << "M/d/yyyy" << "3/15/2024";
+        QTest::newRow("by a picture, with a time") << "" << "M/d/yyyy" << "3/15/2024 2:05:09 PM";
+        QTest::newRow("by month names") << "" << "dd-MMM-yy" << "15-Mar-24";
     }
 
     void noQueryPerCollection() {
         QFETCH(QString, prefix);
+        QFETCH(QString, picture);
+        QFETCH(QString, date);
         std::vector<Collection> report;
         for (int i = 0; i < 50; ++i) {
             Collection col;
             col.awb = "1ONBLN" + std::to_string(300000000 + i);
-            col.dataColectareRamburs = i % 2 ? "" : "17.03.2024";
+            col.dataAwb = date.toStdString();
+            col.dataColectareRamburs = i % 2 ? "" : date.toStdString();
             report.push_back(col);
         }
         const std::string json = prefix.toStdString() + dbf::toJson(report);
         testdb::Connection su = c().db().superuser();
+        setDateForm(su, picture.toStdString(), "h:mm:ss tt", "2049", "");
         int queries = 0;
         PQsetNoticeReceiver(
             su.native(),
@@ -674,7 +825,7 @@ private slots:
             QCOMPARE(*su.scalar("select randuri from o_sameday_log_ins($1)", {json}), std::string("50"));
             QVERIFY2(queries > 1 && queries < 15, qPrintable(QString("take %1: %2 queries").arg(take).arg(queries)));
         }
-        QCOMPARE(c().count("log_sameday_incasari"), 50L);
+        QCOMPARE(c().count("log_sameday_incasari", "data_awb = '2024-03-15' and err_ins_vek is null"), 50L);
     }
 
     void parameterSentAsText() {

@@ -3,7 +3,9 @@
 // (HKCU\Control Panel\International) and read back by a fresh process; the
 // title of an executable whose name has capitals and Romanian letters; the
 // roaming folder of the remembered-login file; xlsx-upload.exe byte-identical
-// to the Linux tool over the corpus, under the same regional settings.
+// to the Linux tool over the corpus, under the same regional settings; the
+// date form the take-over sends, and the demo report's dates recorded under
+// English (United States) settings.
 #include <QtTest>
 
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "os/os.h"
 #include "session/u_frmLogin.h"
+#include "support/testdb.h"
 #include "support/windows_regional.h"
 
 namespace {
@@ -64,6 +67,9 @@ class TestWindowsPlatform : public QObject {
 private slots:
     void regionalSettings_data();
     void regionalSettings();
+    void dateForm_data();
+    void dateForm();
+    void demoReportUnderUsSettings();
     void titleFromModulePath();
     void roamingFolder();
     void linuxOutputsPresent();
@@ -101,6 +107,72 @@ void TestWindowsPlatform::regionalSettings() {
     QTEST(seen[QStringLiteral("time")], "time");
     QTEST(seen[QStringLiteral("number")], "number");
     QCOMPARE(seen[QStringLiteral("decimal")], sDecimal);
+}
+
+// What the take-over tells the company database of its dates: the pictures
+// the user's settings show, the calendar's two-digit-year maximum, and the
+// month names where the short date names months.
+void TestWindowsPlatform::dateForm_data() {
+    QTest::addColumn<QString>("sShortDate");
+    QTest::addColumn<QString>("sTimeFormat");
+    QTest::addColumn<QString>("date");     // 2024-03-05
+    QTest::addColumn<int>("months");       // names sent
+    QTest::newRow("US") << "M/d/yyyy" << "h:mm:ss tt" << "3/5/2024" << 0;
+    QTest::newRow("Hungarian") << "yyyy. MM. dd." << "H:mm:ss" << "2024. 03. 05." << 0;
+    QTest::newRow("month names") << "dd-MMM-yy" << "HH:mm:ss" << "05-Mar-24" << 24;
+}
+
+void TestWindowsPlatform::dateForm() {
+    QFETCH(QString, sShortDate);
+    QFETCH(QString, sTimeFormat);
+    QFETCH(int, months);
+    const RegionalValues values({{QStringLiteral("sShortDate"), sShortDate},
+                                 {QStringLiteral("sTimeFormat"), sTimeFormat}});
+    auto seen = probe();
+    QVERIFY2(!seen.empty(), "the probe did not run");
+    QCOMPARE(seen[QStringLiteral("shortdate")], sShortDate);
+    QCOMPARE(seen[QStringLiteral("longtime")], sTimeFormat);
+    if (months == 0) {
+        QCOMPARE(seen[QStringLiteral("months")], QString());
+        QTEST(seen[QStringLiteral("date")], "date");
+    } else {
+        const QString names = seen[QStringLiteral("months")];
+        QVERIFY2(names.startsWith(QLatin1Char('{')) && names.endsWith(QLatin1Char('}')), qPrintable(names));
+        QCOMPARE(names.count(QLatin1Char(',')) + 1, months);
+    }
+    bool isNumber = false;
+    const int yearMax = seen[QStringLiteral("yearmax")].toInt(&isNumber);
+    QVERIFY2(isNumber && yearMax >= 99 && yearMax <= 9999, qPrintable(seen[QStringLiteral("yearmax")]));
+}
+
+// The demo report as a workstation with English (United States) regional
+// settings takes it over: xlsx-upload.exe writes its cells as the program
+// does, the settings are the ones the program sends, and the company
+// database records every collection with its date.
+void TestWindowsPlatform::demoReportUnderUsSettings() {
+    const RegionalValues values({{QStringLiteral("sDecimal"), QStringLiteral(".")},
+                                 {QStringLiteral("sShortDate"), QStringLiteral("M/d/yyyy")},
+                                 {QStringLiteral("sTimeFormat"), QStringLiteral("h:mm:ss tt")}});
+    auto seen = probe();
+    QVERIFY2(!seen.empty(), "the probe did not run");
+    const Run upload = run(QStringLiteral(XLSX_UPLOAD_TOOL), {QStringLiteral(DEMO_WORKBOOK)});
+    QCOMPARE(upload.exitCode, 0);
+    QVERIFY2(upload.out.contains("\"dataAwb\":\"") && upload.out.contains("/20"), upload.out.left(400).constData());
+
+    testdb::CompanyDatabase company("windemo");
+    testdb::Connection vek = company.vek();
+    vek.exec("select set_config('wparvolen.data_scurta', $1, false), set_config('wparvolen.ora_lunga', $2, false), "
+             "set_config('wparvolen.an_maxim', $3, false), set_config('wparvolen.luni', $4, false)",
+             {seen[QStringLiteral("shortdate")].toStdString(), seen[QStringLiteral("longtime")].toStdString(),
+              seen[QStringLiteral("yearmax")].toStdString(), seen[QStringLiteral("months")].toStdString()});
+    const auto text = [](const testdb::Value& v) { return QString::fromStdString(v.value_or("NULL")); };
+    QCOMPARE(text(vek.scalar("select randuri from o_sameday_log_ins($1)", {upload.out.toStdString()})),
+             QStringLiteral("22"));
+    testdb::Connection su = company.superuser();
+    QCOMPARE(text(su.scalar("select count(*) from log_sameday_incasari where data_awb is null")), QStringLiteral("0"));
+    // Only the collection date typed as "ieri" draws a note.
+    QCOMPARE(text(su.scalar("select count(*) from log_sameday_incasari where err_ins_vek is not null")),
+             QStringLiteral("1"));
 }
 
 void TestWindowsPlatform::titleFromModulePath() {

@@ -16,9 +16,6 @@ std::optional<Settings>& overrideSlot() {
     return slot;
 }
 
-constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",
-                                                 "May",     "June",     "July",      "August",
-                                                 "September", "October", "November", "December"};
 constexpr std::array<const char*, 7> kDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                               "Thursday", "Friday", "Saturday"};
 
@@ -91,8 +88,8 @@ std::string formatPattern(std::string_view pattern, std::chrono::year_month_day 
             case 'r': two(out, hour % 12 == 0 ? 12 : hour % 12); out.push_back(':'); two(out, minute); out.push_back(':'); two(out, second); out.push_back(' '); out += hour < 12 ? s.amText : s.pmText; break;
             case 'D': two(out, m); out.push_back('/'); two(out, d); out.push_back('/'); two(out, ((y % 100) + 100) % 100); break;
             case 'F': digits(out, y, 4); out.push_back('-'); two(out, m); out.push_back('-'); two(out, d); break;
-            case 'B': out += kMonths[static_cast<size_t>(m - 1)]; break;
-            case 'b': case 'h': out.append(kMonths[static_cast<size_t>(m - 1)], 3); break;
+            case 'B': out += s.monthNames[static_cast<size_t>(m - 1)]; break;
+            case 'b': case 'h': out += s.abbreviatedMonthNames[static_cast<size_t>(m - 1)]; break;
             case 'A': case 'a': {
                 auto wd = std::chrono::weekday(std::chrono::sys_days(date)).c_encoding();
                 if (f == 'A') out += kDays[wd]; else out.append(kDays[wd], 3);

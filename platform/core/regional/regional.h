@@ -2,6 +2,7 @@
 // number that the program turns into text.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -20,13 +21,21 @@ struct Settings {
     std::string longTimeFormat = "%H:%M:%S";
     std::string amText = "AM";
     std::string pmText = "PM";
+    // The month names of %B and %b.
+    std::array<std::string, 12> monthNames = {"January", "February", "March",     "April",   "May",      "June",
+                                              "July",    "August",   "September", "October", "November", "December"};
+    std::array<std::string, 12> abbreviatedMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // The last year that a two-digit year stands for when a date is read
+    // back (49 is 2049, 50 is 1950).
+    int twoDigitYearMax = 2049;
 
     bool operator==(const Settings&) const = default;
 };
 
 // The workstation's settings (on this platform: the process locale, LC_NUMERIC
-// and LC_TIME; the C and POSIX locales give year-month-day, 24-hour time and
-// "."), unless a test has put settings in place with setOverride.
+// and LC_TIME; the C and POSIX locales give year-month-day, 24-hour time, "."
+// and English month names), unless a test has put settings in place with setOverride.
 Settings current();
 
 // Reads the settings of a named locale ("ro_RO.UTF-8"); nullopt when the

@@ -14,6 +14,18 @@ bool isPlainC(const char* name) {
            std::strncmp(name, "C.", 2) == 0;
 }
 
+// The month names of %B and %b (MON_1..MON_12 and ABMON_1..ABMON_12 follow
+// each other); a name the locale leaves empty keeps its default.
+void readMonthNames(locale_t time, Settings& s) {
+    for (int i = 0; i < 12; ++i) {
+        const char* full = nl_langinfo_l(static_cast<nl_item>(MON_1 + i), time);
+        const char* abbreviated = nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), time);
+        const auto at = static_cast<std::size_t>(i);
+        if (full != nullptr && *full != '\0') s.monthNames[at] = full;
+        if (abbreviated != nullptr && *abbreviated != '\0') s.abbreviatedMonthNames[at] = abbreviated;
+    }
+}
+
 Settings read(locale_t numeric, locale_t time, bool numericIsC, bool timeIsC) {
     Settings s;
     if (!numericIsC) {
@@ -31,6 +43,7 @@ Settings read(locale_t numeric, locale_t time, bool numericIsC, bool timeIsC) {
         if (t != nullptr && *t != '\0') s.longTimeFormat = t;
         if (am != nullptr && *am != '\0') s.amText = am;
         if (pm != nullptr && *pm != '\0') s.pmText = pm;
+        readMonthNames(time, s);
     }
     return s;
 }

@@ -1,6 +1,6 @@
 // Regional settings on Windows: the user's settings (Control Panel, Region),
-// read with GetLocaleInfoEx. A Windows build compiles this file instead of
-// regional_posix.cpp.
+// read with GetLocaleInfoEx and GetCalendarInfoEx. A Windows build compiles
+// this file instead of regional_posix.cpp.
 #include "regional/regional.h"
 #include "regional/windows_picture.h"
 
@@ -38,6 +38,32 @@ std::string info(const wchar_t* locale, LCTYPE type) {
     return utf8(buf.data());
 }
 
+// The last year a two-digit year stands for, by the user's calendar (Region,
+// Additional settings: "When a two-digit year is entered, interpret it as a
+// year between"); the default when Windows does not say.
+int twoDigitYearMax(const wchar_t* locale) {
+    DWORD calendar = CAL_GREGORIAN;
+    if (::GetLocaleInfoEx(locale, LOCALE_ICALENDARTYPE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&calendar),
+                          sizeof(calendar) / sizeof(wchar_t)) == 0)
+        calendar = CAL_GREGORIAN;
+    DWORD value = 0;
+    if (::GetCalendarInfoEx(locale, calendar, nullptr, CAL_ITWODIGITYEARMAX | CAL_RETURN_NUMBER, nullptr, 0,
+                            &value) == 0 ||
+        value < 99 || value > 9999)
+        return Settings{}.twoDigitYearMax;
+    return static_cast<int>(value);
+}
+
+// The month names (LOCALE_SMONTHNAME1..12 and LOCALE_SABBREVMONTHNAME1..12
+// follow each other); a name Windows does not give keeps its default.
+void readMonthNames(const wchar_t* locale, Settings& s) {
+    for (LCTYPE i = 0; i < 12; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (std::string v = info(locale, LOCALE_SMONTHNAME1 + i); !v.empty()) s.monthNames[at] = v;
+        if (std::string v = info(locale, LOCALE_SABBREVMONTHNAME1 + i); !v.empty()) s.abbreviatedMonthNames[at] = v;
+    }
+}
+
 Settings read(const wchar_t* locale) {
     Settings s;
     if (std::string v = info(locale, LOCALE_SDECIMAL); !v.empty()) s.decimalSeparator = v;
@@ -48,6 +74,8 @@ Settings read(const wchar_t* locale) {
         s.longTimeFormat = formatFromWindowsPicture(v);
     if (std::string v = info(locale, LOCALE_S1159); !v.empty()) s.amText = v;
     if (std::string v = info(locale, LOCALE_S2359); !v.empty()) s.pmText = v;
+    readMonthNames(locale, s);
+    s.twoDigitYearMax = twoDigitYearMax(locale);
     return s;
 }
 
