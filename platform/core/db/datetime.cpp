@@ -1,11 +1,12 @@
 // Calendar arithmetic and the server's ISO date and time texts, without the C
 // library's locale.
+#include "db/calendar.h"
 #include "db/db.h"
 #include "db/internal/db_internal.h"
 
 #include <charconv>
 
-namespace db::detail {
+namespace db {
 
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2 ? 1 : 0;
@@ -15,13 +16,6 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     const int64_t doy = (153 * mp + 2) / 5 + d - 1;
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
-}
-
-int32_t daysFromCivil(std::chrono::year_month_day ymd) {
-    if (!ymd.ok()) throw Error("Invalid date");
-    return static_cast<int32_t>(daysFromCivil(static_cast<int>(ymd.year()),
-                                              static_cast<unsigned>(ymd.month()),
-                                              static_cast<unsigned>(ymd.day())));
 }
 
 void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
@@ -34,6 +28,17 @@ void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
     d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
     m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
     y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+}  // namespace db
+
+namespace db::detail {
+
+int32_t daysFromCivil(std::chrono::year_month_day ymd) {
+    if (!ymd.ok()) throw Error("Invalid date");
+    return static_cast<int32_t>(daysFromCivil(static_cast<int>(ymd.year()),
+                                              static_cast<unsigned>(ymd.month()),
+                                              static_cast<unsigned>(ymd.day())));
 }
 
 namespace {

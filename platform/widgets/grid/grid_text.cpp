@@ -210,22 +210,6 @@ void DisplayFormat::append(int year, int month, int day, int hour, int minute, i
     }
 }
 
-void civilFromDays(int64_t days, int& year, int& month, int& day) {
-    // Howard Hinnant's days-to-civil algorithm.
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(y + (m <= 2 ? 1 : 0));
-    month = static_cast<int>(m);
-    day = static_cast<int>(d);
-}
-
 void appendGeneralNumber(double value, const regional::Settings& s, std::string& out) {
     // A value that is exactly k/100 for a whole k below 10^15 in magnitude has
     // at most 15 significant digits, so its general form is the decimal k/100.

@@ -9,6 +9,7 @@
 
 #include <libpq-fe.h>
 
+#include "db/calendar.h"
 #include "db/db.h"
 #include "text/ascii.h"
 
@@ -20,9 +21,9 @@ struct ResultDeleter {
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 // Proleptic Gregorian calendar; year 0 is 1 BC.
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d);
+using db::daysFromCivil;  // db/calendar.h
 int32_t daysFromCivil(std::chrono::year_month_day ymd);   // throws db::Error when !ok()
-void civilFromDays(int64_t days, int64_t& y, unsigned& m, unsigned& d);
+using db::civilFromDays;
 
 // The server's ISO output ("2024-03-15", "0044-03-15 BC", "infinity").
 bool parseDate(std::string_view s, int32_t& days);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/calendar.h"
 #include "regional/regional.h"
 
 namespace grid {
@@ -50,8 +51,15 @@ private:
     std::vector<Token> tokens_;
 };
 
-// Civil date of a count of days since 1970-01-01.
-void civilFromDays(int64_t days, int& year, int& month, int& day);
+// Civil date of a count of days since 1970-01-01, as the grid's fields take it.
+inline void civilFromDays(int64_t days, int& year, int& month, int& day) {
+    int64_t y = 0;
+    unsigned m = 0, d = 0;
+    db::civilFromDays(days, y, m, d);
+    year = static_cast<int>(y);
+    month = static_cast<int>(m);
+    day = static_cast<int>(d);
+}
 
 // regional::formatGeneralNumber(value, s) computed without the general path for
 // the values money columns hold (whole hundredths below 10^13); any other value
