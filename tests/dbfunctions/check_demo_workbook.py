@@ -134,7 +134,9 @@ rollback;
     check(notes.count(": ") == 1 and "Data colectare ramburs \"ieri\" nu este o data" in notes,
           "one row with a note on its collection date: %s" % notes)
     check(result[3] == n, "%s collections posted, not %s" % (result[3], n))
-    check(result[4] == str(len(data) - 1), "%s allocations, not %d" % (result[4], len(data) - 1))
+    # Every one allocated but the web order and the second collection that
+    # names FCL1023 (the "ieri" row): the first paid that invoice in full.
+    check(result[4] == str(len(data) - 2), "%s allocations, not %d" % (result[4], len(data) - 2))
 
     if failures:
         print("\n".join("FAIL: " + f for f in failures))
