@@ -44,6 +44,7 @@ const std::string& logStatement() {
             "                                                      and ch.tip_doc  = doc_fin.tip_doc_fin",
             "                                                      and ch.nr_doc   = doc_fin.nr_doc_fin",
             "where log_sameday_incasari.data_awb between :pDataIncep and current_date",
+            "   or log_sameday_incasari.data_awb is null",
             "order by data_awb,",
             "         awb",
             ";",

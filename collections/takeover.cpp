@@ -1,6 +1,7 @@
 #include "collections/takeover.h"
 
 #include "collections/report/collections_upload.h"
+#include "collections/takeover_notes.h"
 #include "error/error.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
@@ -83,7 +84,7 @@ void Takeover::run() {
 
     // 4. The previous workbook goes, and what the status line said of it.
     screen_.clearWorkbook();
-    screen_.showStatus({});
+    screen_.showStatus({}, false);
 
     // 5-12.
     upload(load(path), path);
@@ -94,9 +95,13 @@ void Takeover::run() {
         log_.openOrRefresh();
     }
 
-    // 14.
-    screen_.inform(kTakenOver);
-    if (record_) screen_.showStatus(takeoverStatusText(*record_, regional::current()));
+    // 14. The designed box, or a warning when rows were noted.
+    const bool noted = record_ && record_->cuNota > 0;
+    if (noted)
+        screen_.warn(notedWarningText(*record_, regional::current()));
+    else
+        screen_.inform(kTakenOver);
+    if (record_) screen_.showStatus(takeoverStatusText(*record_, regional::current()), noted);
 }
 
 // 5, 6. Load, and show the courier's sheet (the second one). Failures here

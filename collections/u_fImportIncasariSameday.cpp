@@ -4,6 +4,7 @@
 #include "collections/history/u_fIstoricPreluari.h"
 #include "collections/log_statement.h"
 #include "collections/status/collection_status_view.h"
+#include "collections/status/status_line_link.h"
 #include "collections/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
@@ -108,7 +109,10 @@ public:
     }
     void showInspection() override { w_.Panel1->show(); }
     void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
-    void showStatus(const std::string& text) override { w_.setTakeoverStatus(QString::fromStdString(text)); }
+    void warn(const std::string& text) override { ui::showWarning(QString::fromStdString(text)); }
+    void showStatus(const std::string& text, bool noted) override {
+        w_.setTakeoverStatus(QString::fromStdString(text), noted);
+    }
     void busy(bool on) override {
         if (on)
             holds_.push_back(std::make_unique<TfImportIncasariSameday::BusyHold>(w_));
@@ -138,9 +142,10 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     designWindow();
     createLogPanel();
     // Beyond the design: the column "stare" with its counts line, and "Export Excel".
-    collections::installCollectionStatus(*this);
+    collections::StatusSummary* counts = collections::installCollectionStatus(*this);
     collections::installExportButton(*this);
     createStatusLine();
+    collections::linkStatusLineToNotes(*this, *counts);
     createInspectionPanel();
     layOutPanels();
     connectHandlers();
@@ -245,9 +250,14 @@ void TfImportIncasariSameday::placeStatusLine() {
         LabelPreluare->fontMetrics().elidedText(takeoverStatus_, Qt::ElideRight, LabelPreluare->width()));
 }
 
-void TfImportIncasariSameday::setTakeoverStatus(const QString& text) {
+void TfImportIncasariSameday::setTakeoverStatus(const QString& text, bool noted) {
     takeoverStatus_ = text;
-    LabelPreluare->setToolTip(text);
+    takeoverNoted_ = noted;
+    LabelPreluare->setToolTip(noted ? text + QStringLiteral("\nClic: arata randurile cu nota") : text);
+    if (noted)
+        LabelPreluare->setCursor(Qt::PointingHandCursor);
+    else
+        LabelPreluare->unsetCursor();
     placeStatusLine();
 }
 

@@ -101,8 +101,11 @@ public:
 
     // The take-over's status line: its whole text (the line shows it cut
     // with an ellipsis when the window is too narrow; the tooltip whole).
-    void setTakeoverStatus(const QString& text);
+    // noted: the take-over's rows drew notes; a click on the line then shows
+    // the noted rows (collections/status/status_line_link.h).
+    void setTakeoverStatus(const QString& text, bool noted = false);
     const QString& takeoverStatus() const { return takeoverStatus_; }
+    bool takeoverNoted() const { return takeoverNoted_; }
 
     // ---------------------------------------------------------------------
     // Design: the data module the window's components are bound to...
@@ -178,4 +181,5 @@ private:
     Clock clock_;
     int busyDepth_ = 0;
     QString takeoverStatus_;
+    bool takeoverNoted_ = false;
 };

@@ -86,6 +86,25 @@ def mixed(path):
     wb.save(path)
 
 
+def dates(path, awb_dates):
+    """Three collections; their AWB dates as given: texts that no
+    workstation's date form reads ("31/31/2026", "abc", an empty cell), or
+    the dates themselves (the same collections, as the courier corrected
+    them). No collection date: none to read."""
+    wb, ws = new_report([
+        ["1ONB240000000501", "Ana Pop", "ALBA", "Alba Iulia", "Str. Unirii 1",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2501", 10.5,
+         awb_dates[0], None, 1],
+        ["1ONB240000000502", "Dan Pavel", "Iasi", "Iasi", "Bd. Independentei 9",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2502", 20,
+         awb_dates[1], None, 1],
+        ["1ONB240000000503", "Maria Ene", "Iasi", "Pascani", "Str. Garii 2",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2503", 30.25,
+         awb_dates[2], None, 2],
+    ])
+    wb.save(path)
+
+
 def header_only(path):
     wb, _ = new_report([])
     wb.save(path)
@@ -118,6 +137,9 @@ def main():
     other(os.path.join(out, "other.xlsx"))
     mixed(os.path.join(out, "mixed.xlsx"))
     header_only(os.path.join(out, "header_only.xlsx"))
+    dates(os.path.join(out, "dates_unreadable.xlsx"), ["31/31/2026", "abc", None])
+    dates(os.path.join(out, "dates_read.xlsx"), [datetime.datetime(2024, 3, 15), datetime.datetime(2024, 3, 16),
+                                                 datetime.datetime(2024, 3, 17)])
     bad_header(os.path.join(out, "bad_header_a.xlsx"), "A", "AWB ")
     bad_header(os.path.join(out, "bad_header_b.xlsx"), "B", "Nume")
     bad_header(os.path.join(out, "bad_header_i.xlsx"), "I", "Data AWB")

@@ -86,9 +86,13 @@ void showError(std::exception_ptr e);
 // icon, one OK button, owned by boxOwner(), modal.
 void showInfo(const QString& text);
 
+// Shows a warning box: as showInfo, with the warning icon. For an action
+// that did its work but not all of it well.
+void showWarning(const QString& text);
+
 // What a box shows; handed to the presenter.
 struct MessageBox {
-    enum class Kind { Error, Information };
+    enum class Kind { Error, Information, Warning };
     Kind kind = Kind::Error;
     QString caption;
     QString text;
