@@ -40,7 +40,7 @@ private:
     std::unique_ptr<TfImportIncasariSameday> collections_;
 };
 
-// Steps 5 to 7 of program start, after the application object exists: the
+// Program start once the application object exists (main.cpp): the
 // objects are created (a failure is shown by the error display and gives exit
 // code 1), the main window is shown and the message loop runs until the main
 // window is closed; then the objects are destroyed. Returns the exit code.

@@ -1,20 +1,17 @@
 #include "collections/u_fImportIncasariSameday.h"
 
-#include "collections/export/grid_export.h"
 #include "collections/history/u_fIstoricPreluari.h"
-#include "collections/log_statement.h"
-#include "collections/status/collection_status_view.h"
-#include "collections/status/status_line_link.h"
-#include "collections/takeover.h"
+#include "collections/rules/log_statement.h"
+#include "collections/rules/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
+#include "ui/busy.h"
 #include "ui/design.h"
 #include "ui/ui.h"
 #include "xlsx/workbook.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -30,7 +27,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -52,35 +48,6 @@ constexpr QRect kHistoryButtonPlace(637, 8, 105, 25);
 
 QFont segoeUi(int points, bool bold = false) { return ui::designFont(QStringLiteral("Segoe UI"), points, bold); }
 
-// User input: what a busy window does not take.
-bool isInputEvent(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::chrono::year_month_day toYmd(QDate d) {
     return std::chrono::year_month_day{std::chrono::year{d.year()},
                                        std::chrono::month{static_cast<unsigned>(d.month())},
@@ -88,10 +55,10 @@ std::chrono::year_month_day toYmd(QDate d) {
 }
 
 // The take-over's view of the window: the file dialog, the spreadsheet on the
-// inspection panel, the information box and the busy hold.
+// inspection panel, the information box and the busy window.
 class TakeoverScreen : public collections::TakeoverScreen {
 public:
-    explicit TakeoverScreen(TfImportIncasariSameday& w) : w_(w) {}
+    explicit TakeoverScreen(TfImportIncasariSameday& w) : w_(w), holds_(w) {}
 
     std::optional<std::string> chooseFile() override {
         const std::optional<QString> chosen = ui::chooseOpenFile(&w_);
@@ -113,16 +80,11 @@ public:
     void showStatus(const std::string& text, bool noted) override {
         w_.setTakeoverStatus(QString::fromStdString(text), noted);
     }
-    void busy(bool on) override {
-        if (on)
-            holds_.push_back(std::make_unique<TfImportIncasariSameday::BusyHold>(w_));
-        else
-            holds_.pop_back();
-    }
+    void busy(bool on) override { holds_.busy(on); }
 
 private:
     TfImportIncasariSameday& w_;
-    std::vector<std::unique_ptr<TfImportIncasariSameday::BusyHold>> holds_;
+    ui::BusyHolds holds_;
 };
 
 }  // namespace
@@ -133,19 +95,17 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
       dsLogSamedayIncasari("dsLogSamedayIncasari", dm.conVek, collections::logStatement(),
                            collections::logColumns(), {collections::logKeyFields}),
       dsouLogSamedayIncasari(&dsLogSamedayIncasari),
-      o_sameday_log_ins("o_sameday_log_ins", dm.conVek,
-                        "SELECT * FROM o_sameday_log_ins(:pjsonincasramburs)"),
-      o_generare_incasare_awb_sameday("o_generare_incasare_awb_sameday", dm.conVek,
-                                      "SELECT * FROM o_generare_incasare_awb_sameday(:pemitent, :pawb, :pdataawb)"),
+      o_sameday_log_ins(dm.conVek),
+      o_generare_incasare_awb_sameday(dm.conVek),
       clock_([] { return QDate::currentDate(); }) {
     declareParameters();
     designWindow();
     createLogPanel();
     // Beyond the design: the column "stare" with its counts line, and "Export Excel".
-    collections::StatusSummary* counts = collections::installCollectionStatus(*this);
-    collections::installExportButton(*this);
+    createCollectionStatus();
+    createExportButton();
     createStatusLine();
-    collections::linkStatusLineToNotes(*this, *counts);
+    linkStatusLineToNotes();
     createInspectionPanel();
     layOutPanels();
     connectHandlers();
@@ -153,10 +113,6 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
 
 void TfImportIncasariSameday::declareParameters() {
     dsLogSamedayIncasari.params().setKind("pDataIncep", db::ParamKind::Date);
-    o_sameday_log_ins.params().setKind("pjsonincasramburs", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pemitent", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pawb", db::ParamKind::Text);
-    o_generare_incasare_awb_sameday.params().setKind("pdataawb", db::ParamKind::Date);
 }
 
 void TfImportIncasariSameday::designWindow() {
@@ -299,14 +255,16 @@ void TfImportIncasariSameday::connectHandlers() {
             ui::handler([this] { ButtonImportaIncasareaClick(); }));
     connect(ButtonImportaToateIncasarile, &QPushButton::clicked, this,
             ui::handler([this] { ButtonImportaToateIncasarileClick(); }));
+    connect(ButtonExportExcel, &QPushButton::clicked, this, ui::handler([this] { ButtonExportExcelClick(); }));
 }
 
 TfImportIncasariSameday::~TfImportIncasariSameday() {
     // The grid goes with the window's children, after the query would: let
     // go of the query first.
     cxGrid1->setQuery(nullptr);
-    if (busyDepth_ > 0) qApp->removeEventFilter(this);
 }
+
+bool TfImportIncasariSameday::busy() const { return ui::BusyHold::isBusy(*this); }
 
 void TfImportIncasariSameday::setClock(Clock clock) {
     clock_ = clock ? std::move(clock) : Clock([] { return QDate::currentDate(); });
@@ -391,39 +349,7 @@ bool TfImportIncasariSameday::eventFilter(QObject* watched, QEvent* event) {
             anchor(dxSpreadSheet1, kSpreadSheetPlace, QSize(kClientWidth, kPanel1Height), Panel1->size());
         return false;
     }
-    // While busy: no input reaches this window or any control on it.
-    if (busyDepth_ > 0 && isInputEvent(event->type()) && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w == this || isAncestorOf(w)) return true;
-    }
     return QWidget::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------
-// Busy hold
-
-TfImportIncasariSameday::BusyHold::BusyHold(TfImportIncasariSameday& window) : window_(window) {
-    if (window_.busyDepth_++ == 0) {
-        qApp->installEventFilter(&window_);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-}
-
-TfImportIncasariSameday::BusyHold::~BusyHold() {
-    if (window_.busyDepth_ > 1) {
-        --window_.busyDepth_;
-        return;
-    }
-    // What the user did while the window was busy is dropped here, while the
-    // filter still holds, rather than acted on afterwards.
-    try {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } catch (...) {
-        // Input is dropped, not handled; nothing here should throw.
-    }
-    --window_.busyDepth_;
-    qApp->removeEventFilter(&window_);
-    QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------
@@ -435,7 +361,7 @@ void TfImportIncasariSameday::ButtonCautaClick() {
     const QDate start = cxDateEditDataIncep->date();
     if (!start.isValid()) fail("Alegeti data de inceput a cautarii");
     dsLogSamedayIncasari.paramByName("pDataIncep").setDate(toYmd(start));
-    BusyHold busy(*this);
+    const ui::BusyHold busy(*this);
     dsLogSamedayIncasari.openOrRefresh();
 }
 
@@ -446,7 +372,7 @@ void TfImportIncasariSameday::ButtonAlegeFisierClick() {
 
 void TfImportIncasariSameday::ButtonIstoricPreluariClick() {
     if (!fIstoricPreluari) fIstoricPreluari = new TfIstoricPreluari(dm_, this);
-    BusyHold busy(*this);
+    const ui::BusyHold busy(*this);
     fIstoricPreluari->FormOpen();
 }
 

@@ -15,11 +15,14 @@
 // live in u_fImportIncasariSameday_posting.cpp.
 //
 // Beyond the design: the take-over's status line (LabelPreluare, under the
-// grid) with the counts of the last take-over, and "Istoric preluari"
+// grid) with the counts of the last take-over; "Istoric preluari"
 // (ButtonIstoricPreluari, right of the take-over button), which opens the
-// record of every take-over (collections/history).
+// record of every take-over (collections/history); the state of each
+// collection in the grid (u_fImportIncasariSameday_status.cpp); "Export
+// Excel" (ButtonExportExcel, u_fImportIncasariSameday_export.cpp).
 #pragma once
 
+#include "collections/rules/function_calls.h"
 #include "db/db.h"
 
 #include <QDate>
@@ -81,23 +84,15 @@ public:
     void ButtonImportaToateIncasarileClick();
     // "Istoric preluari": the record of every take-over, read again and shown.
     void ButtonIstoricPreluariClick();
+    // "Export Excel": the grid's shown rows into a workbook
+    // (u_fImportIncasariSameday_export.cpp).
+    void ButtonExportExcelClick();
 
     // ---------------------------------------------------------------------
     // While a long step runs (loading a workbook, a statement on the
-    // database) the window takes no input and the busy cursor shows. Input
-    // that arrived meanwhile is dropped when the step ends, not delivered
-    // late. Nested holds are allowed; the outermost one restores the window.
-    class BusyHold {
-    public:
-        explicit BusyHold(TfImportIncasariSameday& window);
-        ~BusyHold();
-        BusyHold(const BusyHold&) = delete;
-        BusyHold& operator=(const BusyHold&) = delete;
-
-    private:
-        TfImportIncasariSameday& window_;
-    };
-    bool busy() const { return busyDepth_ > 0; }
+    // database, writing a workbook) the window is busy (ui::BusyHold): it
+    // takes no input and the busy cursor shows.
+    bool busy() const;
 
     // The take-over's status line: its whole text (the line shows it cut
     // with an ellipsis when the window is too narrow; the tooltip whole).
@@ -118,10 +113,10 @@ public:
     // through it.
     db::Query* const dsouLogSamedayIncasari;
     // The logging function of the take-over: one call per workbook with the
-    // whole report as JSON text in pjsonincasramburs.
-    db::StoredFunction o_sameday_log_ins;
-    // The posting function: pemitent, pawb (text), pdataawb (date).
-    db::StoredFunction o_generare_incasare_awb_sameday;
+    // whole report as JSON text (collections::LogInsCall).
+    collections::LogInsFunction o_sameday_log_ins;
+    // The posting function (collections::PostingCall).
+    collections::PostingFunction o_generare_incasare_awb_sameday;
 
     // ...and the controls, in creation order. Panel2 takes the window but
     // for Panel1, which sits at the bottom and is hidden at start.
@@ -144,6 +139,9 @@ public:
     // level, showing this view).
     grid::DataGrid* cxGrid1;
     grid::DataGrid* cxGrid1DBTableView1;
+    // "Export Excel", at the right end of the posting buttons' row, against
+    // the grid's right edge.
+    QPushButton* ButtonExportExcel;
     // The status line of the take-over, in the gap under the grid: the counts
     // of the last take-over recorded ("" before the first one).
     QLabel* LabelPreluare;
@@ -172,6 +170,10 @@ private:
     void createSearchGroup();
     void createLogGrid();
     void createGridColumns();
+    void createCollectionStatus();
+    // After createCollectionStatus and createStatusLine.
+    void linkStatusLineToNotes();
+    void createExportButton();
     void createStatusLine();
     void placeStatusLine();
     void createInspectionPanel();
@@ -179,7 +181,6 @@ private:
     void connectHandlers();
 
     Clock clock_;
-    int busyDepth_ = 0;
     QString takeoverStatus_;
     bool takeoverNoted_ = false;
 };

@@ -16,10 +16,11 @@
 // another run are disabled; they come back when the run ends, on every path.
 #include "collections/u_fImportIncasariSameday.h"
 
-#include "collections/posting.h"
+#include "collections/rules/posting.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "session/u_dmCon.h"
+#include "ui/busy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,7 +112,8 @@ public:
 
 protected:
     // Between two repaints the window's requests to paint itself wait: the
-    // parts marked dirty add up and are painted together by afterPosting.
+    // parts marked dirty add up and are painted together by the next repaint
+    // of whilePosting, or by the one posted when the run ends.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &w_ && event->type() == QEvent::UpdateRequest && !repainting_) return true;
         return QObject::eventFilter(watched, event);
@@ -129,22 +131,17 @@ private:
     bool stopRequested_ = false;
 };
 
-// The posting's view of the window: the grid's shown rows, the busy hold and
-// the run's widgets.
+// The posting's view of the window: the grid's shown rows, the busy window
+// and the run's widgets.
 class PostingScreen : public collections::ShownRows, public collections::PostingSink {
 public:
-    explicit PostingScreen(TfImportIncasariSameday& w) : w_(w) {}
+    explicit PostingScreen(TfImportIncasariSameday& w) : w_(w), holds_(w) {}
 
     long long count() const override { return w_.cxGrid1DBTableView1->filteredRecordCount(); }
     void focusFirst() override { w_.cxGrid1DBTableView1->focusFirstRow(); }
     void focusNext() override { w_.cxGrid1DBTableView1->focusNextRow(); }
 
-    void busy(bool on) override {
-        if (on)
-            holds_.push_back(std::make_unique<TfImportIncasariSameday::BusyHold>(w_));
-        else
-            holds_.pop_back();
-    }
+    void busy(bool on) override { holds_.busy(on); }
     void walkBegins() override { run_.emplace(w_); }
     void walkEnds() override { run_.reset(); }
     void posted(long long row, long long rows, long long posted) override {
@@ -156,7 +153,7 @@ public:
 
 private:
     TfImportIncasariSameday& w_;
-    std::vector<std::unique_ptr<TfImportIncasariSameday::BusyHold>> holds_;
+    ui::BusyHolds holds_;
     std::optional<PostingRun> run_;
 };
 

@@ -1,5 +1,7 @@
 #include "session/login.h"
 
+#include "error/on_exit.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 
@@ -67,10 +69,7 @@ LoginSession Login::run(const LoginEntry& entry, const std::function<void(const 
     q_.conVekMob.setSslMode(db::SslMode::Require);
     openLookup(entry.company);
     // From here on the lookup queries are closed when the login ends.
-    struct ClosingRule {
-        Login& login;
-        ~ClosingRule() { login.closeLookupQueries(); }
-    } closingRule{*this};
+    const wpv::OnExit closeLookup([this] { closeLookupQueries(); });
 
     if (q_.dsVekMobil.isEmpty()) throw LoginError("Companie inexistenta");
     const DirectoryRow row = directoryRow();

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 #include "db/db.h"
 #include "site/site.h"
 #include "support/testdb.h"

@@ -58,7 +58,7 @@
 #include "site/site.h"
 #include "support/testdb.h"
 #include "session/u_dmCon.h"
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 #include "collections/u_fImportIncasariSameday.h"
 #include "ui/ui.h"
 
@@ -171,9 +171,9 @@ std::chrono::year_month_day dateOf(const db::Query& q, std::string_view field) {
 void postCurrent(TfImportIncasariSameday& w) {
     db::StoredFunction& f = w.o_generare_incasare_awb_sameday;
     const db::Query& q = w.dsLogSamedayIncasari;
-    f.paramByName("pEmitent").setText(w.dm_.glUser.toStdString());
-    f.paramByName("pAwb").setText(q.asString("awb"));
-    f.paramByName("pDataAwb").setDate(dateOf(q, "data_awb"));
+    f.paramByName(collections::PostingCall::user.name).setText(w.dm_.glUser.toStdString());
+    f.paramByName(collections::PostingCall::awb.name).setText(q.asString("awb"));
+    f.paramByName(collections::PostingCall::awbDate.name).setDate(dateOf(q, "data_awb"));
     f.execute();
 }
 

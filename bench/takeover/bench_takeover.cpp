@@ -49,7 +49,7 @@
 #include <vector>
 
 #include "collections/report/collections_upload.h"
-#include "collections/takeover_record.h"
+#include "collections/rules/takeover_record.h"
 #include "../common/bench_util.h"
 #include "../common/collections_window.h"
 #include "db/db.h"
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
                                        "SET plan_cache_mode = force_generic_plan");
             generic.execute();
             t = Clock::now();
-            window.o_sameday_log_ins.paramByName("pJsonIncasRamburs").setText(upload);
+            window.o_sameday_log_ins.paramByName(collections::LogInsCall::report.name).setText(upload);
             window.o_sameday_log_ins.execute();
             call = secondsSince(t);
             db::StoredFunction reset("reset", window.o_sameday_log_ins.connection(),

@@ -1,9 +1,6 @@
 #include "collections/export/grid_export.h"
 
 #include <QEventLoop>
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 
 #include <array>
@@ -14,11 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "collections/u_fImportIncasariSameday.h"
 #include "db/db.h"
 #include "grid/data_grid.h"
 #include "regional/regional.h"
-#include "ui/ui.h"
 
 namespace collections {
 
@@ -154,54 +149,6 @@ void exportShownRows(const grid::DataGrid& g, const std::string& path, const Exp
         loop.exec();
     }
     if (failure) std::rethrow_exception(failure);
-}
-
-namespace {
-
-// The export's progress, in the window's progress line, for the export's length.
-class ProgressLine {
-public:
-    explicit ProgressLine(QLabel& label) : label_(label) { label_.show(); }
-    ~ProgressLine() {
-        label_.hide();
-        label_.clear();
-    }
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-
-    void show(size_t written, size_t rows) {
-        label_.setText(written < rows ? QStringLiteral("Export Excel: %1 din %2 randuri").arg(written).arg(rows)
-                                      : QStringLiteral("Export Excel: %1 randuri, se scrie fisierul").arg(rows));
-    }
-
-private:
-    QLabel& label_;
-};
-
-}  // namespace
-
-void exportShownRowsAsked(TfImportIncasariSameday& w) {
-    const auto path = ui::chooseSaveFile(&w, QStringLiteral("incasari_sameday.xlsx"),
-                                         QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
-    if (!path) return;
-    const TfImportIncasariSameday::BusyHold busy(w);
-    ProgressLine line(*w.LabelProgres);
-    exportShownRows(*w.cxGrid1, path->toStdString(),
-                    [&line](size_t written, size_t rows) { line.show(written, rows); });
-}
-
-QPushButton* installExportButton(TfImportIncasariSameday& w) {
-    auto* b = new QPushButton(QStringLiteral("Export Excel"), w.Panel2);
-    b->setObjectName(QStringLiteral("ButtonExportExcel"));
-    // Designed (96 dpi) at 1131, 46, 95 x 25: its right edge on the grid's,
-    // which the window keeps 8 pixels in from its own right edge; so does
-    // the button when the window is resized.
-    const auto scaled = [&w](int designPixels) { return qRound(designPixels * w.logicalDpiX() / 96.0); };
-    b->setGeometry(scaled(1131), scaled(46), scaled(95), scaled(25));
-    ui::anchorTopRight(b, w.Panel2->width());
-    QObject::connect(b, &QPushButton::clicked, &w,
-                     ui::handler([&w] { exportShownRowsAsked(w); }));
-    return b;
 }
 
 }  // namespace collections

@@ -1,10 +1,12 @@
-// "Export Excel": the rows the collections grid shows, into a workbook. The
-// rows that pass the grid's filter, in the order shown (grouped rows
-// flattened, group rows left out); the columns in the grid's order, grouped
-// ones included, with the grid's captions and widths; the column "stare" too.
-// Dates and date-times are dates of the workbook (the regional short date; a
-// column's own display format when it has one), amounts numbers with two
-// decimals, texts texts; a total row sums the amount columns.
+// "Export Excel": the rows a grid over the collections log shows, into a
+// workbook; the collections window's button is in
+// u_fImportIncasariSameday_export.cpp. The rows that pass the grid's filter,
+// in the order shown (grouped rows flattened, group rows left out); the
+// columns in the grid's order, grouped ones included, with the grid's
+// captions and widths; the column "stare" too. Dates and date-times are dates
+// of the workbook (the regional short date; a column's own display format
+// when it has one), amounts numbers with two decimals, texts texts; a total
+// row sums the amount columns.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +14,6 @@
 #include <string>
 
 #include "xlsxwrite/table_writer.h"
-
-class QPushButton;
-class TfImportIncasariSameday;
 
 namespace grid {
 class DataGrid;
@@ -35,13 +34,5 @@ using ExportProgress = std::function<void(size_t written, size_t rows)>;
 // Returns when the file is written; throws what the writing threw
 // (xlsxwrite::WriteError).
 void exportShownRows(const grid::DataGrid& grid, const std::string& path, const ExportProgress& progress = {});
-// The handler: the save dialog (proposing "incasari_sameday.xlsx"), then the
-// export, the window busy (its input dropped) and the rows written shown in
-// its progress line; nothing when the dialog is cancelled.
-void exportShownRowsAsked(TfImportIncasariSameday& window);
-// The button "Export Excel" ("ButtonExportExcel") at the right of the posting
-// buttons' row of the collections window, against the grid's right edge as
-// the window is resized.
-QPushButton* installExportButton(TfImportIncasariSameday& window);
 
 }  // namespace collections

@@ -1,6 +1,6 @@
 #include "collections/history/u_fIstoricPreluari.h"
 
-#include "collections/takeover_record.h"
+#include "collections/rules/takeover_record.h"
 #include "error/error.h"
 #include "grid/data_grid.h"
 #include "session/u_dmCon.h"

@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 
-#include "db/upload_limits.h"
 #include "error/error.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
@@ -78,11 +77,13 @@ inline constexpr std::string_view extensionMessage = "Extensia fisier trebuie sa
 inline constexpr std::string_view noSecondSheetMessage =
     "Fisierul Excel nu are foaia a doua (foaia cu incasarile).";
 
-// The most the database takes in one call of o_sameday_log_ins: the upload
-// text of a larger report is refused, with uploadTooLargeMessage, before any
-// of it is made (o_sameday_log_ins refuses the same size with its own words;
-// db/upload_limits.h holds the number for both).
-inline constexpr uint64_t maxUploadBytes = db::kMaxCollectionsUploadBytes;
+// The most the database takes in one call of o_sameday_log_ins, in bytes of
+// the upload's UTF-8 text (128 MiB, about 300,000 rows of a courier report):
+// the upload text of a larger report is refused, with uploadTooLargeMessage,
+// before any of it is made. db/company/functions.sql refuses the same size
+// with its own words, and db/README.md states the limit: change all three
+// together.
+inline constexpr uint64_t maxUploadBytes = 134217728;
 
 // "Raportul este prea mare ... N octeti ... maxUploadBytes octeti.", the sizes
 // written with a full stop between thousands.

@@ -1,15 +1,13 @@
 #include "collections/report/internal/two_threads.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <vector>
+
+#include "concurrency/producer_thread.h"
 
 namespace report::detail {
 
@@ -20,96 +18,6 @@ struct Blocks {
     int count() const { return (last - first) / rows + 1; }
     int from(int block) const { return first + block * rows; }
     int to(int block) const { return std::min(last, first + (block + 1) * rows - 1); }
-};
-
-// The helper thread of blocksInTwo: formats the odd-numbered blocks in
-// turn, keeping at most two texts ahead of the caller. Stopped and joined
-// when it goes, on every path.
-class Helper {
-public:
-    Helper(const Blocks& blocks, const std::function<void(int, int, std::string&)>& format)
-        : blocks_(blocks), format_(format), thread_([this] { work(); }) {}
-    ~Helper() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
-
-    // The next odd-numbered block's text; throws the helper's failure in
-    // its place.
-    std::string take() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
-        if (ready_.empty()) {
-            if (failure_) std::rethrow_exception(failure_);
-            throw std::logic_error("blocksInTwo: the helper has no block left");
-        }
-        std::string text = std::move(ready_.front());
-        ready_.pop_front();
-        lock.unlock();
-        changed_.notify_all();
-        return text;
-    }
-    // A text the caller is done with: its storage serves a later block.
-    void giveBack(std::string&& text) {
-        std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(text));
-    }
-
-private:
-    void work() {
-        for (int block = 1; block < blocks_.count(); block += 2) {
-            std::string text;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return ready_.size() < 2 || stopped_; });
-                if (stopped_) return;
-                if (!spare_.empty()) {
-                    text = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            text.clear();
-            std::exception_ptr failure;
-            try {
-                format_(blocks_.from(block), blocks_.to(block), text);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            {
-                std::lock_guard lock(mutex_);
-                if (failure) {
-                    failure_ = failure;
-                    finished_ = true;
-                } else {
-                    ready_.push_back(std::move(text));
-                }
-            }
-            changed_.notify_all();
-            if (failure) return;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        changed_.notify_all();
-    }
-
-    const Blocks blocks_;
-    const std::function<void(int, int, std::string&)>& format_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> ready_;
-    std::vector<std::string> spare_;
-    bool finished_ = false;
-    bool stopped_ = false;
-    std::exception_ptr failure_;
-    std::thread thread_;  // last: started once everything above exists
 };
 
 void blocksInOne(const Blocks& blocks, const std::function<void(int, int)>& own,
@@ -167,9 +75,18 @@ void blocksInTwo(int first, int last, int blockRows, const std::function<void(in
         blocksInOne(blocks, own, format, theirs);
         return;
     }
-    std::optional<Helper> helper;
+    // The helper formats the odd-numbered blocks in turn, at most two texts
+    // ahead of this thread (a third in its hands).
+    int next = 1;
+    std::optional<concurrency::ProducerThread<std::string>> helper;
     try {
-        helper.emplace(blocks, format);
+        helper.emplace(3, [&blocks, &format, next](std::string& text) mutable {
+            if (next >= blocks.count()) return false;
+            text.clear();
+            format(blocks.from(next), blocks.to(next), text);
+            next += 2;
+            return true;
+        });
     } catch (const std::system_error&) {  // no thread to be had: in turn
         blocksInOne(blocks, own, format, theirs);
         return;
@@ -178,9 +95,10 @@ void blocksInTwo(int first, int last, int blockRows, const std::function<void(in
         if (block % 2 == 0) {
             own(blocks.from(block), blocks.to(block));
         } else {
-            std::string text = helper->take();
-            theirs(text);
-            helper->giveBack(std::move(text));
+            std::optional<std::string> text = helper->take();
+            if (!text) throw std::logic_error("blocksInTwo: the helper has no block left");
+            theirs(*text);
+            helper->giveBack(std::move(*text));
         }
     }
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "collections/u_fImportIncasariSameday.h"
 #include "db/db.h"
 #include "grid/data_grid.h"
 #include "regional/regional.h"
@@ -140,10 +139,6 @@ StatusSummary* installCollectionStatus(grid::DataGrid& grid) {
     // Above the group-by box, inside the grid's frame: the grid keeps its place.
     if (auto* box = qobject_cast<QBoxLayout*>(grid.layout())) box->insertWidget(0, summary);
     return summary;
-}
-
-StatusSummary* installCollectionStatus(TfImportIncasariSameday& window) {
-    return installCollectionStatus(*window.cxGrid1);
 }
 
 }  // namespace collections

@@ -15,10 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "collections/status/collection_status.h"
+#include "collections/rules/collection_status.h"
 
 class QToolButton;
-class TfImportIncasariSameday;
 
 namespace grid {
 class DataGrid;
@@ -62,7 +61,5 @@ private:
 // Adds the column, the row marks and the line of counts to a grid showing
 // the log query (its columns added already).
 StatusSummary* installCollectionStatus(grid::DataGrid& grid);
-// The same for the collections window's grid.
-StatusSummary* installCollectionStatus(TfImportIncasariSameday& window);
 
 }  // namespace collections

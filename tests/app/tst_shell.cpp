@@ -1,7 +1,8 @@
 // The application shell: the application title, the roaming folder, the
 // default error display (text, full stop, caption, icon, owner), the handler
-// guard, the information box, the open-file dialog and the busy cursor.
+// guard, the information box, the open-file dialog and the busy window.
 #include "os/os.h"
+#include "ui/busy.h"
 #include "ui/ui.h"
 
 #include <QAbstractButton>
@@ -119,6 +120,7 @@ private slots:
     void typedPathOfExistingFileEnablesOpen();
     void boxOwnerIsWindowOfClickedWidget();
     void busyCursorRestoresOnEveryPath();
+    void busyWindowDropsItsOwnInputOnly();
 };
 
 void TestShell::title_data() {
@@ -528,20 +530,52 @@ void TestShell::boxOwnerIsWindowOfClickedWidget() {
 }
 
 void TestShell::busyCursorRestoresOnEveryPath() {
+    QWidget window;
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     {
-        ui::BusyCursor busy;
+        ui::BusyHold busy(window);
         QVERIFY(QApplication::overrideCursor() != nullptr);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     BoxRecorder rec;
-    ui::guarded([] {
-        ui::BusyCursor busy;
+    ui::guarded([&window] {
+        ui::BusyHold busy(window);
         throw std::runtime_error("x");
     });
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rec.boxes.size(), size_t{1});
+}
+
+// Holds nest: the window stays busy until the outermost goes. Meanwhile a
+// click on the busy window is dropped, not delivered late; another window
+// takes its clicks.
+void TestShell::busyWindowDropsItsOwnInputOnly() {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("a"), &window);
+    QWidget other;
+    auto* otherButton = new QPushButton(QStringLiteral("b"), &other);
+    window.show();
+    other.show();
+    int clicks = 0, otherClicks = 0;
+    connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+    connect(otherButton, &QPushButton::clicked, this, [&] { ++otherClicks; });
+    {
+        const ui::BusyHold outer(window);
+        { const ui::BusyHold inner(window); }
+        QVERIFY(ui::BusyHold::isBusy(window));
+        QVERIFY(!ui::BusyHold::isBusy(other));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(otherButton, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks, 0);
+    QCOMPARE(otherClicks, 1);
+    QVERIFY(!ui::BusyHold::isBusy(window));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
 }
 
 int main(int argc, char** argv) {

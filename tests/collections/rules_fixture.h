@@ -2,7 +2,7 @@
 // database cloned from the reference template (collections_db_fixture.h),
 // conVek of the program's account pointed at it (disconnected mode, as the
 // data module sets it up), the log query and the two server functions as the
-// window declares them, and the regional settings of a Romanian workstation.
+// window declares them (collections/rules/function_calls.h), and the regional settings of a Romanian workstation.
 // No widgets.
 #pragma once
 
@@ -12,7 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "collections/log_statement.h"
+#include "collections/rules/function_calls.h"
+#include "collections/rules/log_statement.h"
 #include "collections_db_fixture.h"
 #include "db/db.h"
 
@@ -24,16 +25,11 @@ struct Fixture : coltest::CompanyDb {
           conVek("conVek"),
           log("dsLogSamedayIncasari", conVek, collections::logStatement(), collections::logColumns(),
               {collections::logKeyFields}),
-          logIns("o_sameday_log_ins", conVek, "SELECT * FROM o_sameday_log_ins(:pjsonincasramburs)"),
-          post("o_generare_incasare_awb_sameday", conVek,
-               "SELECT * FROM o_generare_incasare_awb_sameday(:pemitent, :pawb, :pdataawb)") {
+          logIns(conVek),
+          post(conVek) {
         coltest::pointAt(conVek, company.name());
         conVek.setDisconnectedMode(true);
         log.params().setKind("pDataIncep", db::ParamKind::Date);
-        logIns.params().setKind("pjsonincasramburs", db::ParamKind::Text);
-        post.params().setKind("pemitent", db::ParamKind::Text);
-        post.params().setKind("pawb", db::ParamKind::Text);
-        post.params().setKind("pdataawb", db::ParamKind::Date);
     }
 
     // The search: the log from the start date on.
@@ -44,8 +40,8 @@ struct Fixture : coltest::CompanyDb {
 
     db::Connection conVek;
     db::Query log;
-    db::StoredFunction logIns;
-    db::StoredFunction post;
+    collections::LogInsFunction logIns;
+    collections::PostingFunction post;
     coltest::RomanianRegional regional;
 };
 

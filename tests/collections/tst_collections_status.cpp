@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "collections/status/collection_status.h"
+#include "collections/rules/collection_status.h"
 #include "collections/status/collection_status_view.h"
 #include "window_fixture.h"
 

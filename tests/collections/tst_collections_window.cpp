@@ -13,7 +13,7 @@
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "window_fixture.h"
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 
 using coltest::Fixture;
 using coltest::insertAllocation;

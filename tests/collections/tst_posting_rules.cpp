@@ -4,7 +4,7 @@
 // what only the window shows (its controls during a run, "Opreste").
 #include "rules_fixture.h"
 
-#include "collections/posting.h"
+#include "collections/rules/posting.h"
 #include "error/error.h"
 
 #include <cstdio>

@@ -7,8 +7,8 @@
 
 #include "log_ins_stand_in.h"
 
-#include "collections/takeover.h"
-#include "collections/takeover_record.h"
+#include "collections/rules/takeover.h"
+#include "collections/rules/takeover_record.h"
 #include "error/error.h"
 #include "xlsx/workbook.h"
 

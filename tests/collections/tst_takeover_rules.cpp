@@ -6,7 +6,7 @@
 #include "log_ins_stand_in.h"
 
 #include "collections/report/collections_upload.h"
-#include "collections/takeover.h"
+#include "collections/rules/takeover.h"
 #include "error/error.h"
 #include "xlsx/workbook.h"
 

@@ -3,7 +3,7 @@
 // database gives the log view.
 #pragma once
 
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 
 #include <string>
 

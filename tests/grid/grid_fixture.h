@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 #include "grid/data_grid.h"
 #include "db/db.h"
 #include "grid/grid_style.h"

@@ -14,6 +14,7 @@
 #include "binary_stdout.h"
 #include "collections/report/collections_upload.h"
 #include "regional/regional.h"
+#include "text/full_stop.h"
 #include "xlsx/workbook.h"
 
 namespace {
@@ -25,16 +26,10 @@ constexpr const char* usage =
     "regional settings of the locale (LC_ALL, LC_NUMERIC, LC_TIME).\n"
     "On a failure prints the take-over's message to standard error and exits 1.\n";
 
-// The error box's rule: a text whose last character comes after the full stop
-// (a letter, a digit, a quotation mark does not) gets a full stop appended.
-std::string shown(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-    return message;
-}
-
+// The message as the error box shows it.
 int fail(const std::string& message) {
-    const std::string text = shown(message) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    const std::string line = text::withFullStop(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return 1;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "xlsx/internal/messages.h"
-#include "xlsx/internal/read_ahead.h"
+#include "concurrency/producer_thread.h"
 #include "text/ascii.h"
 
 namespace xlsx::detail {
@@ -198,16 +198,22 @@ void Package::readInline(PartInflater& inflater, const ChunkSink& sink) {
 }
 
 void Package::readAhead(PartInflater& inflater, const ChunkSink& sink) {
-    std::optional<ReadAhead> ahead;
+    // Up to four pieces inflated on a second thread ahead of the reader.
+    std::optional<concurrency::ProducerThread<std::vector<char>>> ahead;
     try {
-        ahead.emplace(inflater, kChunkBytes);
+        ahead.emplace(4, [&inflater](std::vector<char>& piece) {
+            piece.resize(kChunkBytes);
+            const size_t got = inflater.next(piece.data(), piece.size());
+            piece.resize(got);
+            return got > 0;
+        });
     } catch (const std::system_error&) {  // no thread to be had: read in turn
         readInline(inflater, sink);
         return;
     }
-    while (const std::optional<std::string_view> chunk = ahead->take()) {
-        sink(chunk->data(), chunk->size());
-        ahead->release();
+    while (std::optional<std::vector<char>> piece = ahead->take()) {
+        sink(piece->data(), piece->size());
+        ahead->giveBack(std::move(*piece));
     }
 }
 

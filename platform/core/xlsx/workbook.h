@@ -25,11 +25,12 @@ public:
 
 // Limits that keep a hostile file in check. The defaults are the program's.
 struct Limits {
-    // A collections report whose upload the database takes in one call (200 MB
-    // of JSON, some 500,000 rows) has a worksheet part of about 220 MB, or
-    // 330 MB with inline texts, and 5.7 million cells: the part, total and
-    // cell limits leave room for that and bound the memory a hostile file can
-    // take (its texts kept whole, 16 bytes a cell) to about 1 GB.
+    // The largest collections report the database takes in one call (an
+    // upload text of 128 MiB, about 300,000 rows) has a worksheet part of
+    // about 130 MB, or 200 MB with inline texts, and 3.6 million cells: the
+    // part, total and cell limits leave room for that and bound the memory a
+    // hostile file can take (its texts kept whole, 16 bytes a cell) to about
+    // 1 GB.
     size_t maxEntries = 1000;                  // ZIP entries
     uint64_t maxPartBytes = 512ull << 20;      // one inflated part
     uint64_t maxTotalBytes = 768ull << 20;     // all inflated parts together

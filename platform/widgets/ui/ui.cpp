@@ -1,6 +1,7 @@
 #include "ui/ui.h"
 
 #include "os/os.h"
+#include "text/full_stop.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -146,14 +147,9 @@ QString innermostMessage(std::exception_ptr e) {
     }
 }
 
-QString withFullStop(const QString& text) {
-    if (text.isEmpty()) return text;
-    // The last character, as a code point (a surrogate pair counts as one).
-    char32_t last = text.back().unicode();
-    if (text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate())
-        last = QChar::surrogateToUcs4(text.at(text.size() - 2), text.back());
-    if (last > U'.') return text + QLatin1Char('.');
-    return text;
+QString withFullStop(const QString& message) {
+    if (message.isEmpty() || !text::needsFullStop(message.back().unicode())) return message;
+    return message + QLatin1Char('.');
 }
 
 QString errorText(const std::exception& e) { return withFullStop(innermostMessage(e)); }
@@ -336,13 +332,6 @@ std::optional<QString> chooseOpenFile(QWidget* parent) {
 OpenFileChooser setOpenFileChooser(OpenFileChooser chooser) {
     return std::exchange(chooserSlot(), std::move(chooser));
 }
-
-// ---------------------------------------------------------------------------
-// Busy cursor
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
 // ---------------------------------------------------------------------------
 // Placement

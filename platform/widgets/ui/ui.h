@@ -1,7 +1,7 @@
 // The application shell's services for every window: the application title,
 // the default error display, the guard that every event handler runs in, the
-// information box, the open-file dialog, a busy cursor and right-anchored
-// placement.
+// information box, the open-file dialog and right-anchored placement. A
+// busy window: busy.h.
 //
 // Message boxes and the file dialog go through replaceable presenters so that
 // tests can answer them; the program itself shows the real Qt boxes.
@@ -71,7 +71,7 @@ QString innermostMessage(const std::exception& e);
 QString innermostMessage(std::exception_ptr e);
 
 // A text that is not empty and whose last character has a code above that of
-// the full stop (46) gets a full stop appended.
+// the full stop (46) gets a full stop appended (text/full_stop.h).
 QString withFullStop(const QString& text);
 
 // The full text of the error box for an exception.
@@ -194,16 +194,6 @@ using SaveFileChooser = std::function<std::optional<QString>(QWidget* parent, co
 // Replaces the dialog (tests answer it). Empty restores the real dialog.
 // Returns the previous chooser.
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
-
-// ---------------------------------------------------------------------------
-// Busy cursor: the wait cursor for the guard's lifetime.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // ---------------------------------------------------------------------------
 // Placement

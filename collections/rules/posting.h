@@ -4,7 +4,8 @@
 // ShownRows, the progress and the stop through PostingSink.
 #pragma once
 
-#include "collections/log_statement.h"
+#include "collections/rules/function_calls.h"
+#include "collections/rules/log_statement.h"
 #include "db/db.h"
 
 #include <functional>
@@ -61,7 +62,7 @@ struct WalkResult {
 class Posting {
 public:
     // log: the log view's query; post: o_generare_incasare_awb_sameday
-    // (pemitent, pawb, pdataawb); user: the session's user name.
+    // (PostingCall); user: the session's user name.
     Posting(db::Query& log, db::StoredFunction& post, std::string user, PostingSink& sink);
 
     // "Importa incasarea in VEK": the current collection, then the refresh.

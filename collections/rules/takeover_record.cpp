@@ -1,4 +1,4 @@
-#include "collections/takeover_record.h"
+#include "collections/rules/takeover_record.h"
 
 #include "error/error.h"
 

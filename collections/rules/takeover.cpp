@@ -1,8 +1,10 @@
-#include "collections/takeover.h"
+#include "collections/rules/takeover.h"
 
 #include "collections/report/collections_upload.h"
-#include "collections/takeover_notes.h"
+#include "collections/rules/busy_scope.h"
+#include "collections/rules/takeover_notes.h"
 #include "error/error.h"
+#include "error/on_exit.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
 
@@ -11,18 +13,6 @@
 namespace collections {
 
 namespace {
-
-// The screen is busy for the life of one of these.
-class Busy {
-public:
-    explicit Busy(TakeoverScreen& screen) : screen_(screen) { screen_.busy(true); }
-    ~Busy() { screen_.busy(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    TakeoverScreen& screen_;
-};
 
 // The message of the innermost exception with one, as the error display
 // finds it: nested exceptions are followed, empty messages passed over.
@@ -41,24 +31,6 @@ std::string innermostMessage(const std::exception& e) {
     return inner.empty() ? std::string(e.what()) : inner;
 }
 
-// Runs the statement when it goes, on every path; a failure there (the
-// connection lost with the call, say) leaves the call's own outcome to tell.
-class RunOnExit {
-public:
-    explicit RunOnExit(db::StoredFunction& statement) : statement_(statement) {}
-    ~RunOnExit() {
-        try {
-            statement_.execute();
-        } catch (...) {
-        }
-    }
-    RunOnExit(const RunOnExit&) = delete;
-    RunOnExit& operator=(const RunOnExit&) = delete;
-
-private:
-    db::StoredFunction& statement_;
-};
-
 }  // namespace
 
 Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen, std::string user)
@@ -71,31 +43,32 @@ Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& s
 
 void Takeover::run() {
     record_.reset();
-    // 1. The log must be open: the take-over ends by refreshing it.
+    // The log must be open: the take-over ends by refreshing it.
     if (!log_.active()) throw wpv::Error(kSearchFirst);
 
-    // 2. The file.
+    // The file the user chooses.
     const std::optional<std::string> chosen = screen_.chooseFile();
     if (!chosen) throw wpv::Error(kNoFileChosen);
     const std::string& path = *chosen;
 
-    // 3. Only .xlsx, in any case.
+    // Only .xlsx, in any case.
     report::checkExtension(path);
 
-    // 4. The previous workbook goes, and what the status line said of it.
+    // The previous workbook goes, and what the status line said of it.
     screen_.clearWorkbook();
     screen_.showStatus({}, false);
 
-    // 5-12.
+    // The workbook loaded and shown, its courier sheet checked and recorded.
     upload(load(path), path);
 
-    // 13. The log shows the new rows.
+    // The log shows the new rows.
     {
-        Busy busy(screen_);
+        const auto busy = busyScope(screen_);
         log_.openOrRefresh();
     }
 
-    // 14. The designed box, or a warning when rows were noted.
+    // The user is told (a warning when rows were noted); then the status
+    // line shows the record's counts.
     const bool noted = record_ && record_->cuNota > 0;
     if (noted)
         screen_.warn(notedWarningText(*record_, regional::current()));
@@ -104,32 +77,40 @@ void Takeover::run() {
     if (record_) screen_.showStatus(takeoverStatusText(*record_, regional::current()), noted);
 }
 
-// 5, 6. Load, and show the courier's sheet (the second one). Failures here
+// Loads the workbook and shows the courier's sheet (the second one). Failures here
 // are shown with their own messages.
 const xlsx::Sheet& Takeover::load(const std::string& path) {
-    Busy busy(screen_);
+    const auto busy = busyScope(screen_);
     const xlsx::Workbook& workbook = screen_.showWorkbook(xlsx::Workbook::load(path));
     report::courierSheet(workbook);
     sha256_ = fileSha256(path);
     return screen_.showSheet(report::courierSheetIndex);
 }
 
-// 7-12. Header check, upload text and the logging call: a failure shows the
+// The header check, the upload text and the logging call: a failure shows the
 // inspection panel and is reported as "Err - " and its message, its context
 // kept. The settings of the record and the call share one server session
 // (the connection is held across both: in disconnected mode each statement
 // would have a session of its own).
 void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path) {
     try {
-        Busy busy(screen_);
+        const auto busy = busyScope(screen_);
         std::string text = report::collectionsUpload(sheet, path, regional::current());
-        logIns_.paramByName("pJsonIncasRamburs").setText(std::move(text));
+        logIns_.paramByName(LogInsCall::report.name).setText(std::move(text));
         db::Connection::Use held(logIns_.connection());
         settings_.paramByName("putilizator").setText(user_);
         settings_.paramByName("pfisier").setText(report::fileNameOf(path));
         settings_.paramByName("psha256").setText(sha256_);
         settings_.execute();
-        const RunOnExit restorePlans(restorePlans_);
+        // The planning is restored on every path; a failure there (the
+        // connection lost with the call, say) leaves the call's own outcome
+        // to tell.
+        const wpv::OnExit restorePlans([this] {
+            try {
+                restorePlans_.execute();
+            } catch (...) {
+            }
+        });
         logIns_.execute();
         record_ = readTakeoverRecord(logIns_);
     } catch (const wpv::Error& e) {

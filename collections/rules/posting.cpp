@@ -7,9 +7,11 @@
 // server, not after it: its repaints and the user's clicks cost the walk
 // nothing the server does not spend anyway, and the next row is still
 // looked at only once the posting before it has succeeded.
-#include "collections/posting.h"
+#include "collections/rules/posting.h"
 
+#include "collections/rules/busy_scope.h"
 #include "error/error.h"
+#include "error/on_exit.h"
 #include "regional/regional.h"
 
 #include <chrono>
@@ -23,28 +25,6 @@ std::chrono::year_month_day dateField(const db::Query& q, std::string_view field
     return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{days}}};
 }
 
-class Busy {
-public:
-    explicit Busy(PostingSink& sink) : sink_(sink) { sink_.busy(true); }
-    ~Busy() { sink_.busy(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    PostingSink& sink_;
-};
-
-class Walk {
-public:
-    explicit Walk(PostingSink& sink) : sink_(sink) { sink_.walkBegins(); }
-    ~Walk() { sink_.walkEnds(); }
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
-private:
-    PostingSink& sink_;
-};
-
 }  // namespace
 
 Posting::Posting(db::Query& log, db::StoredFunction& post, std::string user, PostingSink& sink)
@@ -52,17 +32,18 @@ Posting::Posting(db::Query& log, db::StoredFunction& post, std::string user, Pos
 
 // Binds the three parameters from the current record and executes.
 void Posting::execute(const std::function<void()>& whileRunning) {
-    post_.paramByName("pEmitent").setText(user_);
-    post_.paramByName("pAwb").setText(log_.asString("awb"));
+    post_.paramByName(PostingCall::user.name).setText(user_);
+    post_.paramByName(PostingCall::awb.name).setText(log_.asString("awb"));
+    db::Param& awbDate = post_.paramByName(PostingCall::awbDate.name);
     if (log_.isNull("data_awb"))
-        post_.paramByName("pDataAwb").setNull();
+        awbDate.setNull();
     else
-        post_.paramByName("pDataAwb").setDate(dateField(log_, "data_awb"));
+        awbDate.setDate(dateField(log_, "data_awb"));
     post_.execute(whileRunning);
 }
 
 void Posting::refresh() {
-    Busy busy(sink_);
+    const auto busy = busyScope(sink_);
     log_.refresh();
 }
 
@@ -73,7 +54,7 @@ void Posting::postCurrent() {
         if (!log_.isNull("data_ch")) dataCh = regional::formatDate(dateField(log_, "data_ch"), regional::current());
         throw wpv::Error(kAlreadyImported + dataCh + ", NrCh=" + log_.asString("nr_ch"));
     }
-    Busy busy(sink_);
+    const auto busy = busyScope(sink_);
     execute();
     log_.refresh();
 }
@@ -86,7 +67,8 @@ WalkResult Posting::postAll(ShownRows& rows) {
 
     WalkResult result;
     {
-        Walk walk(sink_);
+        sink_.walkBegins();
+        const wpv::OnExit walkEnds([this] { sink_.walkEnds(); });
         rows.focusFirst();
         result.rows = rows.count();
         sink_.posted(0, result.rows, 0);

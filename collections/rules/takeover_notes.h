@@ -4,7 +4,7 @@
 // and where the clerk finds those rows. Plain C++.
 #pragma once
 
-#include "collections/takeover_record.h"
+#include "collections/rules/takeover_record.h"
 #include "regional/regional.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "collections/log_statement.h"
+#include "collections/rules/log_statement.h"
 
 namespace collections {
 

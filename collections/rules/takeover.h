@@ -7,8 +7,9 @@
 // and the logging function it is given.
 #pragma once
 
-#include "collections/log_statement.h"
-#include "collections/takeover_record.h"
+#include "collections/rules/function_calls.h"
+#include "collections/rules/log_statement.h"
+#include "collections/rules/takeover_record.h"
 #include "db/db.h"
 
 #include <cstddef>
@@ -57,8 +58,8 @@ public:
 
 class Takeover {
 public:
-    // log: the log view's query; logIns: o_sameday_log_ins, parameter
-    // pjsonincasramburs; user: the logged-in user (glUser), for the record.
+    // log: the log view's query; logIns: o_sameday_log_ins (LogInsCall);
+    // user: the logged-in user (glUser), for the record.
     Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen, std::string user);
 
     // The whole take-over. Throws wpv::Error (or a kind of it) with the

@@ -1,4 +1,4 @@
-#include "collections/takeover_notes.h"
+#include "collections/rules/takeover_notes.h"
 
 #include <charconv>
 #include <string_view>

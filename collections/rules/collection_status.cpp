@@ -1,4 +1,4 @@
-#include "collections/status/collection_status.h"
+#include "collections/rules/collection_status.h"
 
 #include <cmath>
 

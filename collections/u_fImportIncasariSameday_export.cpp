@@ -1,0 +1,60 @@
+// "Export Excel": the window's side. The button sits at the right of the
+// posting buttons' row; its handler asks for the file, holds the window busy
+// (its input dropped) and shows the rows written in the progress line. What
+// is written, and how, is collections::exportShownRows's (export/grid_export.h).
+#include "collections/u_fImportIncasariSameday.h"
+
+#include "collections/export/grid_export.h"
+#include "grid/data_grid.h"
+#include "ui/busy.h"
+#include "ui/ui.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The export's progress, in the window's progress line, for the export's length.
+class ProgressLine {
+public:
+    explicit ProgressLine(QLabel& label) : label_(label) { label_.show(); }
+    ~ProgressLine() {
+        label_.hide();
+        label_.clear();
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void show(size_t written, size_t rows) {
+        label_.setText(written < rows ? QStringLiteral("Export Excel: %1 din %2 randuri").arg(written).arg(rows)
+                                      : QStringLiteral("Export Excel: %1 randuri, se scrie fisierul").arg(rows));
+    }
+
+private:
+    QLabel& label_;
+};
+
+}  // namespace
+
+// "ButtonExportExcel", designed (96 dpi) at 1131, 46, 95 x 25: its right edge
+// on the grid's, which the window keeps 8 pixels in from its own right edge;
+// so does the button when the window is resized.
+void TfImportIncasariSameday::createExportButton() {
+    ButtonExportExcel = new QPushButton(QStringLiteral("Export Excel"), Panel2);
+    ButtonExportExcel->setObjectName(QStringLiteral("ButtonExportExcel"));
+    ButtonExportExcel->setGeometry(scaled(1131), scaled(46), scaled(95), scaled(25));
+    ui::anchorTopRight(ButtonExportExcel, Panel2->width());
+}
+
+// The save dialog (proposing "incasari_sameday.xlsx"), then the export of the
+// grid's shown rows; nothing when the dialog is cancelled.
+void TfImportIncasariSameday::ButtonExportExcelClick() {
+    const auto path = ui::chooseSaveFile(this, QStringLiteral("incasari_sameday.xlsx"),
+                                         QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
+    if (!path) return;
+    const ui::BusyHold busy(*this);
+    ProgressLine line(*LabelProgres);
+    collections::exportShownRows(*cxGrid1, path->toStdString(),
+                                 [&line](size_t written, size_t rows) { line.show(written, rows); });
+}
