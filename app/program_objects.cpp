@@ -5,6 +5,7 @@
 #include "collections/u_fImportIncasariSameday.h"
 #include "app/u_fMenuParvolen.h"
 #include "session/u_frmLogin.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ int runProgram(ProgramObserver observer) {
         ui::guarded([e = std::current_exception()] { ui::showError(e); });
         return 1;
     }
+    ui::fitToScreen(fMenuParvolen);
     fMenuParvolen->show();
     const int code = QApplication::exec();
     objects.reset();

@@ -110,6 +110,7 @@ void TfMenuParvolen::ButtonLoginClick() {
 void TfMenuParvolen::ButtonImportSamedayClick() {
     QWidget* w = fImportIncasariSameday;
     if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    ui::fitToScreen(w);
     w->show();
     w->raise();
     w->activateWindow();

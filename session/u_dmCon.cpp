@@ -119,12 +119,17 @@ std::vector<FieldDef> euColumns() {
 QColor rgb(unsigned value) { return QColor::fromRgb(static_cast<QRgb>(value)); }
 
 // MS Sans Serif, 11 pixels (8 pt at 96 dpi); the platform substitutes a
-// similar face where it is missing.
+// similar face where it is missing. On Windows only an outline face will do:
+// the system's MS Sans Serif is bitmaps of a few sizes, and its outline
+// substitute (ui::loadDesignFonts) draws it at every scaling.
 QFont msSansSerif(bool bold) {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     f.setBold(bold);
     f.setStyleHint(QFont::SansSerif);
+#ifdef _WIN32
+    f.setStyleStrategy(QFont::ForceOutline);
+#endif
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "os/os.h"
 #include "session/login.h"
 #include "session/u_dmCon.h"
+#include "ui/design.h"
 #include "ui/ui.h"
 
 #include <QKeyEvent>
@@ -89,6 +90,7 @@ TfrmLogin::~TfrmLogin() { dsLogin.onReset = nullptr; }
 
 int TfrmLogin::ShowModal() {
     setResult(0);
+    ui::fitToScreen(this);
     return exec() == QDialog::Accepted ? mrOk : mrCancel;
 }
 

@@ -99,6 +99,7 @@ void TfIstoricPreluari::FormOpen() {
         throw wpv::Error(kHistoryUnreadable + why.toStdString(), our ? our->context() : wpv::ErrorContext{});
     }
     cxGridIstoric->focusFirstRow();
+    ui::fitToScreen(this);
     show();
     raise();
     activateWindow();

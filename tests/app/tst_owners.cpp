@@ -230,7 +230,17 @@ void TestOwners::designFacesAndNoClippedCaption() {
     QCOMPARE(family(frmLogin->Label2->font()), QStringLiteral("Tahoma"));
     QCOMPARE(family(frmLogin->Edit2->font()), QStringLiteral("Tahoma"));
     QVERIFY(dmCon->cxStyleRepository1.cxStyle2.font.has_value());
+#ifdef _WIN32
+    // On Windows the grid's face is drawn in outlines: MS Sans Serif where
+    // the system's is one, else its substitute (ui::loadDesignFonts).
+    const QString grid = family(*dmCon->cxStyleRepository1.cxStyle2.font);
+    QVERIFY2(QFontDatabase::isSmoothlyScalable(grid), qPrintable(grid));
+    QVERIFY2((QStringList{QStringLiteral("MS Sans Serif")} + QFont::substitutes(QStringLiteral("MS Sans Serif")))
+                 .contains(grid),
+             qPrintable(grid));
+#else
     QCOMPARE(family(*dmCon->cxStyleRepository1.cxStyle2.font), QStringLiteral("MS Sans Serif"));
+#endif
     // The captions of the login window end before their boxes begin.
     for (auto [label, box] : {std::pair{frmLogin->Label1, frmLogin->Edit1}, std::pair{frmLogin->Label2, frmLogin->Edit2},
                               std::pair{frmLogin->Label3, frmLogin->Edit3}}) {

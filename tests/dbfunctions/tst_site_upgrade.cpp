@@ -2,15 +2,18 @@
 // release's scripts (fixtures/first-release), holding log and ERP rows, is
 // brought to what a fresh clone of today's vek_template has, its rows kept;
 // a second run changes nothing; a database that is not a company database is
-// refused and left as it was. Runs on the cluster without SSL, whose roles
-// and vek_mob it first puts back as the first release left them (the other
-// tests use that cluster only to connect).
+// refused and left as it was. A site's own objects, rights and settings
+// outlive the upgrade (kSiteStates), and a log in use refuses it within the
+// lock limit. Runs on the cluster without SSL, whose roles and vek_mob it
+// first puts back as the first release left them (the other tests use that
+// cluster only to connect).
 #include <QProcess>
 #include <QTest>
 
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +36,10 @@ struct Run {
 };
 
 // db/upgrade-site as the site's superuser runs it, over the cluster's socket.
-Run upgradeSite(const QStringList& databases) {
+Run upgradeSite(const QStringList& databases, const QString& lockTimeout = {}) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    if (!lockTimeout.isEmpty()) e.insert("UPGRADE_SITE_LOCK_TIMEOUT", lockTimeout);
     e.insert("PGHOST", QString::fromStdString(testdb::env().socketOf(kCluster)));
     e.insert("PGPORT", QString::number(testdb::env().portOf(kCluster)));
     e.insert("PGUSER", "postgres");
@@ -171,6 +175,97 @@ const char* const kDirectoryFacts =
     "select 'table ' || relname, relacl::text from pg_class where relnamespace = 'public'::regnamespace "
     "and relkind = 'r' order by 1";
 
+// What a site set in its first-release company database, and what of it the
+// upgrade must keep: setup and check run as the superuser; ERP stands for a
+// login role of the ERP's own that may connect to the database.
+struct SiteState {
+    const char* name;
+    const char* setup;
+    const char* check;
+    const char* expected;
+};
+const SiteState kSiteStates[] = {
+    {"ERP roles use schema public through PUBLIC", "grant usage on schema public to public; grant select on doc to ERP",
+     "select has_schema_privilege('ERP', 'public', 'USAGE') and has_table_privilege('ERP', 'doc', 'SELECT')", "t"},
+    {"the site's own sameday_ function",
+     "create function sameday_raport_lunar(luna date) returns bigint language sql "
+     "return (select count(*) from log_sameday_incasari where date_trunc('month', data_awb) = luna)",
+     "select sameday_raport_lunar('2024-03-01')", "0"},
+    {"the site's own function named as a tool's helper",
+     "create function sameday_text_to_date(p text, format text) returns date language sql return to_date(p, format)",
+     "select sameday_text_to_date('15.03.2024', 'DD.MM.YYYY')", "2024-03-15"},
+    {"grant and comment on the function whose result changes",
+     "grant execute on function o_sameday_log_ins(text) to ERP; "
+     "comment on function o_sameday_log_ins(text) is 'Preluarea raportului Sameday'",
+     "select has_function_privilege('ERP', 'o_sameday_log_ins(text)', 'EXECUTE'), "
+     "obj_description('o_sameday_log_ins(text)'::regprocedure, 'pg_proc')",
+     "t | Preluarea raportului Sameday"},
+    {"grant and comment on the function replaced in place",
+     "grant execute on function o_generare_incasare_awb_sameday(text, text, date) to ERP; "
+     "comment on function o_generare_incasare_awb_sameday(text, text, date) is 'Chitanta unei incasari'",
+     "select has_function_privilege('ERP', 'o_generare_incasare_awb_sameday(text, text, date)', 'EXECUTE'), "
+     "obj_description('o_generare_incasare_awb_sameday(text, text, date)'::regprocedure, 'pg_proc')",
+     "t | Chitanta unei incasari"},
+    // An earlier release's signature of a tool's function, granted by the site.
+    {"grant and comment on an earlier signature of a tool's function",
+     "create function sameday_quote(p varchar) returns text language sql return p; "
+     "alter function sameday_quote(varchar) owner to vek_owner; "
+     "grant execute on function sameday_quote(varchar) to ERP; "
+     "comment on function sameday_quote(varchar) is 'Text intre ghilimele'",
+     "select to_regprocedure('sameday_quote(varchar)') is null, "
+     "has_function_privilege('ERP', 'sameday_quote(text)', 'EXECUTE'), "
+     "obj_description('sameday_quote(text)'::regprocedure, 'pg_proc')",
+     "t | t | Text intre ghilimele"},
+    {"an ERP role uses large objects through PUBLIC", "select 'the role may connect: see initTestCase'",
+     "select has_function_privilege('ERP', 'lo_create(oid)', 'EXECUTE'), "
+     "has_function_privilege('vek', 'lo_create(oid)', 'EXECUTE')",
+     "t | f"},
+};
+
+// The text with every ERP replaced by the role's name.
+// A record of take-overs as an earlier build made it: columns missing, the
+// time by another default.
+const char* const kEarlierRecordTable =
+    "create table log_sameday_preluari (id bigint generated always as identity primary key, "
+    "data_preluare timestamp not null default now(), utilizator text, nume_fisier text)";
+// Its columns, in the order of their names, and constraints.
+const char* const kRecordColumns =
+    "select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.attidentity, "
+    "pg_get_expr(d.adbin, d.adrelid) from pg_attribute a "
+    "left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+    "where a.attrelid = 'log_sameday_preluari'::regclass and a.attnum > 0 and not a.attisdropped order by 1";
+const char* const kRecordConstraints =
+    "select conname, pg_get_constraintdef(oid) from pg_constraint "
+    "where conrelid = 'log_sameday_preluari'::regclass order by 1";
+
+std::string withRole(std::string sql, const std::string& role) {
+    for (size_t at = sql.find("ERP"); at != std::string::npos; at = sql.find("ERP", at + role.size())) {
+        sql.replace(at, 3, role);
+    }
+    return sql;
+}
+
+// An ERP login role of the test's own for its lifetime.
+class ErpRole {
+public:
+    ErpRole() : name_("upgrade_erp_" + std::to_string(::getpid())) {
+        Connection(testdb::superuser("postgres", kCluster)).exec("create role " + name_ + " login");
+    }
+    ~ErpRole() {
+        try {
+            Connection(testdb::superuser("postgres", kCluster)).exec("drop role if exists " + name_);
+        } catch (const testdb::Error& e) {
+            qWarning("%s", e.what());
+        }
+    }
+    ErpRole(const ErpRole&) = delete;
+    ErpRole& operator=(const ErpRole&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
 }  // namespace
 
 class TestSiteUpgrade : public QObject {
@@ -188,10 +283,20 @@ private slots:
     void secondRunChangesNothing();
     void refusesOtherDatabases_data();
     void refusesOtherDatabases();
+    void refusedWhileLogIsRead();
+    void siteStatesUpgraded();
+    void siteStatesKept_data();
+    void siteStatesKept();
+    void earlierRecordTableCompleted();
+    void roleSettingsKept_data();
+    void roleSettingsKept();
+    void cleanupTestCase();
 
 private:
     void fillFirstRelease();
 
+    std::unique_ptr<ErpRole> erp_;
+    std::unique_ptr<Database> states_;  // first release with every kSiteStates setup
     std::unique_ptr<Database> site_;
     std::string verifierBefore_;
     std::map<std::string, std::string> rowsBefore_;
@@ -220,12 +325,27 @@ void TestSiteUpgrade::fillFirstRelease() {
              std::string("2024-03-15 | Ch_INC | 1ONBLN100000001\n"));
 }
 
-void TestSiteUpgrade::initTestCase() {
-    site_ = std::make_unique<Database>("upgrade_site");
+namespace {
+// A company database as the first release's scripts made it.
+std::unique_ptr<Database> firstReleaseDatabase(const std::string& prefix) {
+    auto db = std::make_unique<Database>(prefix);
     for (const char* f : {"company/schema.sql", "company/functions.sql", "company/privileges.sql",
                           "company/template-data.sql"}) {
-        site_->runFile(kFirstRelease + "/" + f);
+        db->runFile(kFirstRelease + "/" + f);
     }
+    return db;
+}
+}  // namespace
+
+void TestSiteUpgrade::initTestCase() {
+    erp_ = std::make_unique<ErpRole>();
+    states_ = firstReleaseDatabase("upgrade_states");
+    Connection states = states_->superuser();
+    states.exec("grant connect on database " + states_->name() + " to " + erp_->name());
+    for (const auto& state : kSiteStates) states.exec(withRole(state.setup, erp_->name()));
+    states.exec(kEarlierRecordTable);
+
+    site_ = firstReleaseDatabase("upgrade_site");
     fillFirstRelease();
     Connection su = site_->superuser();
     rowsBefore_ = rowsOf(su);
@@ -237,10 +357,22 @@ void TestSiteUpgrade::initTestCase() {
     first_ = upgradeSite({QString::fromStdString(site_->name())});
 }
 
+// It says what it changes before it does.
 void TestSiteUpgrade::upgradeSucceeds() {
-    QVERIFY2(first_.exitCode == 0, first_.output.c_str());
-    QVERIFY2(first_.output.find("baza de date a firmei " + site_->name() + ": actualizare reusita") != std::string::npos,
-             first_.output.c_str());
+    const std::string& out = first_.output;
+    QVERIFY2(first_.exitCode == 0, out.c_str());
+    const std::string company = "baza de date a firmei " + site_->name() + ": ";
+    const std::pair<std::string, std::string> listedBeforeDone[] = {
+        {company + "se schimba:", company + "actualizare reusita"},
+        {"se face din nou functia public.o_sameday_log_ins(text)", company + "actualizare reusita"},
+        {"se sterge functia public.sameday_text_to_amount(text)", company + "actualizare reusita"},
+        {"se creeaza tabela log_sameday_preluari", company + "actualizare reusita"},
+        {"limita de conexiuni a lui vek: 40", "rolul vek: actualizare reusita"},
+    };
+    for (const auto& [change, done] : listedBeforeDone) {
+        const size_t at = out.find(change);
+        QVERIFY2(at != std::string::npos && at < out.find(done), (change + " in:\n" + out).c_str());
+    }
 }
 
 void TestSiteUpgrade::toolObjectsEqualFreshTemplate_data() {
@@ -315,37 +447,134 @@ void TestSiteUpgrade::secondRunChangesNothing() {
     QVERIFY(!record.empty());
     const Run second = upgradeSite({QString::fromStdString(site_->name())});
     QVERIFY2(second.exitCode == 0, second.output.c_str());
+    QVERIFY2(second.output.find("baza de date a firmei " + site_->name() + ": nimic de schimbat") != std::string::npos,
+             second.output.c_str());
     Connection after = site_->superuser();
     for (const auto& [kind, text] : factsOf(after)) QCOMPARE(text, facts.at(kind));
     QCOMPARE(rowsOf(after), rows);
     QCOMPARE(lines(after, "select * from log_sameday_preluari order by id"), record);
 }
 
-// Databases that are not (whole) company databases: refused with a message,
-// every catalog fact as before, and the exit status says so.
+// Databases that are not (whole) company databases, or whose upgrade would
+// take what is the site's: refused with a message, every catalog fact as
+// before, and the exit status says so.
 void TestSiteUpgrade::refusesOtherDatabases_data() {
+    QTest::addColumn<bool>("firstRelease");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no log table") << "create table note (t text)"
+    QTest::newRow("no log table") << false << "create table note (t text)"
                                   << "nu este o baza de date de firma a wParvolen: nu are tabela log_sameday_incasari";
     // It gets past the first check and fails half way: nothing stays.
-    QTest::newRow("log table alone") << "create table log_sameday_incasari (awb text, data_awb date)"
+    QTest::newRow("log table alone") << false << "create table log_sameday_incasari (awb text, data_awb date)"
                                      << "actualizarea a esuat, nu s-a schimbat nimic";
+    QTest::newRow("the site's function has a tool function's signature")
+        << true << "create function sameday_trim(p text) returns text language sql return btrim(p)"
+        << "public.sameday_trim(text) (proprietar postgres) au numele si semnatura unor functii wParvolen, dar nu "
+           "sunt ale lui vek_owner: nu se inlocuiesc";
+    QTest::newRow("the site's view uses a function made again")
+        << true << "create view sameday_preluari_azi as select o_sameday_log_ins('[]') as randuri"
+        << "de ele depind obiecte ale bazei de date: view sameday_preluari_azi (foloseste public.o_sameday_log_ins(text))";
 }
 
 void TestSiteUpgrade::refusesOtherDatabases() {
+    QFETCH(bool, firstRelease);
     QFETCH(QString, setup);
     QFETCH(QString, message);
-    Database other("upgrade_other");
-    Connection su = other.superuser();
+    const auto other = firstRelease ? firstReleaseDatabase("upgrade_other") : std::make_unique<Database>("upgrade_other");
+    Connection su = other->superuser();
     su.exec(setup.toStdString());
     const auto before = factsOf(su);
-    const Run run = upgradeSite({QString::fromStdString(other.name())});
+    const Run run = upgradeSite({QString::fromStdString(other->name())});
     QVERIFY2(run.exitCode == 1, run.output.c_str());
     QVERIFY2(run.output.find(message.toStdString()) != std::string::npos, run.output.c_str());
-    QVERIFY2(run.output.find("nu au fost actualizate: " + other.name()) != std::string::npos, run.output.c_str());
-    Connection after = other.superuser();
+    QVERIFY2(run.output.find("nu au fost actualizate: " + other->name()) != std::string::npos, run.output.c_str());
+    Connection after = other->superuser();
     for (const auto& [kind, text] : factsOf(after)) QCOMPARE(text, before.at(kind));
+}
+
+// A first-release log that a session has read in a transaction still open:
+// the upgrade waits for it only as long as its limit, then refuses, nothing
+// changed.
+void TestSiteUpgrade::refusedWhileLogIsRead() {
+    Connection reader = states_->vek();
+    reader.exec("begin; select count(*) from log_sameday_incasari");
+    Connection su = states_->superuser();
+    const auto before = factsOf(su);
+    const Run run = upgradeSite({QString::fromStdString(states_->name())}, "1s");
+    reader.exec("rollback");
+    QVERIFY2(run.exitCode == 1, run.output.c_str());
+    for (const char* message : {"alta sesiune tine ocupat un obiect al wParvolen", "s-a asteptat 1s",
+                                "actualizarea a esuat, nu s-a schimbat nimic"}) {
+        QVERIFY2(run.output.find(message) != std::string::npos, run.output.c_str());
+    }
+    for (const auto& [kind, text] : factsOf(su)) QCOMPARE(text, before.at(kind));
+}
+
+void TestSiteUpgrade::siteStatesUpgraded() {
+    const Run run = upgradeSite({QString::fromStdString(states_->name())});
+    QVERIFY2(run.exitCode == 0, run.output.c_str());
+}
+
+void TestSiteUpgrade::siteStatesKept_data() {
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    for (const auto& state : kSiteStates) QTest::newRow(state.name) << state.check << state.expected;
+}
+
+void TestSiteUpgrade::siteStatesKept() {
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    Connection su = states_->superuser();
+    std::string actual;
+    try {
+        actual = lines(su, withRole(check.toStdString(), erp_->name()));
+    } catch (const testdb::Error& e) {
+        actual = std::string("error: ") + e.what();
+    }
+    QCOMPARE(actual, expected.toStdString() + "\n");
+}
+
+// The tool's table from an earlier build gets the columns, defaults and
+// checks schema.sql gives it.
+void TestSiteUpgrade::earlierRecordTableCompleted() {
+    testdb::CompanyDatabase fresh("upgrade_fresh", kCluster);
+    Connection freshSu = fresh.superuser();
+    Connection su = states_->superuser();
+    QCOMPARE(lines(su, kRecordColumns), lines(freshSu, kRecordColumns));
+    QCOMPARE(lines(su, kRecordConstraints), lines(freshSu, kRecordConstraints));
+}
+
+// vek's connection limit and settings as the site set them stay, whether the
+// upgrade goes through or one of its databases is refused.
+void TestSiteUpgrade::roleSettingsKept_data() {
+    QTest::addColumn<bool>("withRefusedDatabase");
+    QTest::newRow("upgraded") << false;
+    QTest::newRow("a database refused") << true;
+}
+
+void TestSiteUpgrade::roleSettingsKept() {
+    QFETCH(bool, withRefusedDatabase);
+    struct Restore {
+        ~Restore() {
+            Connection(testdb::superuser("postgres", kCluster))
+                .exec("alter role vek connection limit 40; alter role vek set jit = off");
+        }
+    } restore;
+    Connection su(testdb::superuser("postgres", kCluster));
+    su.exec("alter role vek connection limit 100; alter role vek set jit = on");
+    const std::string before = lines(su, kRoleFacts);
+    std::optional<Database> other;
+    QStringList databases = {QString::fromStdString(site_->name())};
+    if (withRefusedDatabase) databases << QString::fromStdString(other.emplace("upgrade_other").name());
+    const Run run = upgradeSite(databases);
+    QVERIFY2(run.exitCode == (withRefusedDatabase ? 1 : 0), run.output.c_str());
+    QCOMPARE(lines(su, kRoleFacts), before);
+}
+
+void TestSiteUpgrade::cleanupTestCase() {
+    states_.reset();
+    site_.reset();
+    erp_.reset();
 }
 
 QTEST_GUILESS_MAIN(TestSiteUpgrade)

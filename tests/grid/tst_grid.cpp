@@ -1,5 +1,5 @@
-// The data grid over the collections log of a real company database (a clone
-// of vek_template on the throwaway cluster), with real widgets offscreen.
+// The data grid over the collections log held in memory (the log query's own
+// columns, no server), with real widgets offscreen.
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
@@ -10,41 +10,50 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "grid/data_grid.h"
 #include "grid_fixture.h"
+#include "memory_log.h"
 #include "regional/regional.h"
-
-using namespace std::chrono;
 
 namespace {
 
 // Ten collections, in the log query's order (data_awb, awb): record r is
 // AWB00(r+1). Receipts exist for AWB002, AWB003 and AWB009.
-const char* const kRows = R"(
-truncate log_sameday_incasari;
-delete from doc_fin;
-delete from doc;
-insert into log_sameday_incasari
-  (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, suma_ramburs,
-   data_awb, data_colectare_ramburs, nume_fisier) values
-  ('2024-03-05 14:07:09', 'AWB001', 'Ion Pop',     'ALBA',      'Alba Iulia',  150.5,   '2024-03-05', '2024-03-07', 'a.xlsx'),
-  ('2024-03-05 09:00:00', 'AWB002', 'Ana Dan',     'Bucuresti', 'Bucuresti',   89.99,   '2024-03-05', '2024-03-08', 'a.xlsx'),
-  ('2024-03-06 10:11:12', 'AWB003', 'Dan Ilie',    'Cluj',      'Cluj-Napoca', 1234.55, '2024-03-06', null,         'a.xlsx'),
-  ('2024-03-06 10:11:13', 'AWB004', 'Maria Rus',   'alba',      'Blaj',        20,      '2024-03-06', '2024-03-09', 'a.xlsx'),
-  ('2024-03-07 08:00:00', 'AWB005', 'Vlad Tepes',  'Iasi',      'Iasi',        null,    '2024-03-07', '2024-03-09', 'b.xlsx'),
-  ('2024-03-07 08:00:01', 'AWB006', 'Ilie Mos',    'Galati',    'Tecuci',      5.5,     '2024-03-07', '2024-03-10', 'b.xlsx'),
-  ('2024-04-10 16:30:00', 'AWB007', 'Radu Voda',   'BUCURESTI', 'Bucuresti',   300,     '2024-04-10', '2024-04-12', 'b.xlsx'),
-  ('2024-04-10 16:30:01', 'AWB008', 'Sorin Cutu',  'Sălaj',     'Zalău',       12.25,   '2024-04-10', '2024-04-12', 'c.xlsx'),
-  ('2024-04-11 07:45:00', 'AWB009', 'Elena Gheorghe', 'Alba',   'Aiud',        1234.5,  '2024-04-11', '2024-04-13', 'c.xlsx'),
-  ('2024-04-11 07:45:01', 'AWB010', 'Petru Rares', 'Vaslui',    'Barlad',      45,      '2024-04-11', '2024-04-13', 'c.xlsx');
-insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) values
-  ('2024-03-05', 'Ch_INC', 'AWB002', 89.99,   'RON', 'CLIENT A'),
-  ('2024-03-06', 'Ch_INC', 'AWB003', 1234.55, 'RON', 'CLIENT B'),
-  ('2024-04-11', 'Ch_INC', 'AWB009', 1234.5,  'RON', 'CLIENT C');
-)";
+void fillLog(gridtest::MemoryLog& log) {
+    log.clear();
+    log.insert({"data_log", "awb", "nume_destinatar", "judet_destinatar", "oras_destinatar", "suma_ramburs",
+                "data_awb", "data_colectare_ramburs", "nume_fisier"},
+               {{"2024-03-05 14:07:09", "AWB001", "Ion Pop", "ALBA", "Alba Iulia", "150.5", "2024-03-05", "2024-03-07", "a.xlsx"},
+                {"2024-03-05 09:00:00", "AWB002", "Ana Dan", "Bucuresti", "Bucuresti", "89.99", "2024-03-05", "2024-03-08", "a.xlsx"},
+                {"2024-03-06 10:11:12", "AWB003", "Dan Ilie", "Cluj", "Cluj-Napoca", "1234.55", "2024-03-06", {}, "a.xlsx"},
+                {"2024-03-06 10:11:13", "AWB004", "Maria Rus", "alba", "Blaj", "20", "2024-03-06", "2024-03-09", "a.xlsx"},
+                {"2024-03-07 08:00:00", "AWB005", "Vlad Tepes", "Iasi", "Iasi", {}, "2024-03-07", "2024-03-09", "b.xlsx"},
+                {"2024-03-07 08:00:01", "AWB006", "Ilie Mos", "Galati", "Tecuci", "5.5", "2024-03-07", "2024-03-10", "b.xlsx"},
+                {"2024-04-10 16:30:00", "AWB007", "Radu Voda", "BUCURESTI", "Bucuresti", "300", "2024-04-10", "2024-04-12", "b.xlsx"},
+                {"2024-04-10 16:30:01", "AWB008", "Sorin Cutu", "Sălaj", "Zalău", "12.25", "2024-04-10", "2024-04-12", "c.xlsx"},
+                {"2024-04-11 07:45:00", "AWB009", "Elena Gheorghe", "Alba", "Aiud", "1234.5", "2024-04-11", "2024-04-13", "c.xlsx"},
+                {"2024-04-11 07:45:01", "AWB010", "Petru Rares", "Vaslui", "Barlad", "45", "2024-04-11", "2024-04-13", "c.xlsx"}});
+    // The receipts, as the statement joins them to their collections.
+    const std::vector<std::vector<gridtest::MemoryLog::Value>> receipts = {
+        {"AWB002", "2024-03-05", "89.99", "CLIENT A"},
+        {"AWB003", "2024-03-06", "1234.55", "CLIENT B"},
+        {"AWB009", "2024-04-11", "1234.5", "CLIENT C"}};
+    for (const auto& r : receipts) {
+        const std::string awb = *r[0];
+        log.update(awb, "data_ch", r[1]);
+        log.update(awb, "tip_ch", "Ch_INC");
+        log.update(awb, "nr_ch", awb);
+        log.update(awb, "val_mon_ch", r[2]);
+        log.update(awb, "moneda_ch", "RON");
+        log.update(awb, "partener", r[3]);
+    }
+}
+
+// A change of the log between two reads of the query.
+using LogChange = std::function<void(gridtest::MemoryLog&)>;
 
 regional::Settings testRegional() {
     regional::Settings s;
@@ -68,12 +77,14 @@ QStringList split(const char* awbs) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(LogChange)
+
 class TestGrid : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testdb::CompanyDatabase> company_;
-    std::unique_ptr<gridtest::LogView> view_;
+    gridtest::MemoryLog log_;
+    std::unique_ptr<gridtest::MemoryLogView> view_;
     db::Query* query_ = nullptr;       // view_'s
     grid::DataGrid* grid_ = nullptr;   // view_'s
 
@@ -103,12 +114,11 @@ private:
 private slots:
     void initTestCase() {
         regional::setOverride(testRegional());
-        company_ = std::make_unique<testdb::CompanyDatabase>("grid");
     }
 
     void init() {
-        company_->superuser().exec(kRows);
-        view_ = std::make_unique<gridtest::LogView>(company_->name(), year{2024} / 1 / 1);
+        fillLog(log_);
+        view_ = std::make_unique<gridtest::MemoryLogView>(log_);
         query_ = &view_->query;
         grid_ = &view_->grid;
         grid_->setGridStyleSheet(gridtest::devExpressSheet());
@@ -124,7 +134,6 @@ private slots:
     }
 
     void cleanupTestCase() {
-        company_.reset();
         regional::setOverride(std::nullopt);
     }
 
@@ -278,7 +287,7 @@ private slots:
         // folded text no longer lines up with the column's own.
         QFETCH(QString, filter);
         QFETCH(QStringList, awbs);
-        company_->superuser().exec("update log_sameday_incasari set oras_destinatar = 'GROẞ-NORD' where awb = 'AWB005'");
+        log_.update("AWB005", "oras_destinatar", "GROẞ-NORD");
         query_->refresh();
         grid_->setColumnFilter(QStringLiteral("oras_destinatar"), filter);
         QCOMPARE(shownAwbs(), awbs);
@@ -450,32 +459,33 @@ private slots:
 
     void refreshKeepsFilterSortAndCurrent_data() {
         QTest::addColumn<QString>("currentBefore");
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<LogChange>("change");
         QTest::addColumn<QStringList>("awbsAfter");
         QTest::addColumn<QString>("focusedAfter");
         QTest::newRow("current stays, rows added and removed")
-            << "AWB009"
-            << "delete from log_sameday_incasari where awb = 'AWB004';"
-               "insert into log_sameday_incasari (awb, judet_destinatar, suma_ramburs, data_awb)"
-               " values ('AWB011', 'ALBA', 500, '2024-04-12')"
+            << "AWB009" << LogChange([](gridtest::MemoryLog& log) {
+                   log.remove("AWB004");
+                   log.insert({"data_log", "awb", "judet_destinatar", "suma_ramburs", "data_awb"},
+                              {{"2024-05-01 12:00:00", "AWB011", "ALBA", "500", "2024-04-12"}});
+               })
             << split("AWB009 AWB011 AWB001") << "AWB009";
         QTest::newRow("current deleted: the first row, which the filter shows")
-            << "AWB004" << "delete from log_sameday_incasari where awb = 'AWB004'"
+            << "AWB004" << LogChange([](gridtest::MemoryLog& log) { log.remove("AWB004"); })
             << split("AWB009 AWB001") << "AWB001";
         QTest::newRow("current hidden by a changed value: the first shown row")
-            << "AWB009" << "update log_sameday_incasari set judet_destinatar = 'Cluj' where awb = 'AWB009'"
+            << "AWB009" << LogChange([](gridtest::MemoryLog& log) { log.update("AWB009", "judet_destinatar", "Cluj"); })
             << split("AWB001 AWB004") << "AWB001";
     }
     void refreshKeepsFilterSortAndCurrent() {
         QFETCH(QString, currentBefore);
-        QFETCH(QString, change);
+        QFETCH(LogChange, change);
         QFETCH(QStringList, awbsAfter);
         QFETCH(QString, focusedAfter);
         grid_->setColumnFilter(QStringLiteral("judet_destinatar"), QStringLiteral("alba"));
         grid_->sortByColumn(col("suma_ramburs"), Qt::DescendingOrder);
         query_->setRecNo(recordOf(currentBefore));
         QCOMPARE(grid_->focusedRecord(), recordOf(currentBefore));
-        company_->superuser().exec(change.toStdString());
+        change(log_);
         query_->refresh();
         QCOMPARE(shownAwbs(), awbsAfter);
         QCOMPARE(grid_->columnFilter(col("judet_destinatar")), QStringLiteral("alba"));
@@ -489,8 +499,8 @@ private slots:
         grid_->groupByColumn(col("judet_destinatar"));
         query_->setRecNo(recordOf(QStringLiteral("AWB009")));   // opens the Alba group
         QCOMPARE(grid_->viewRowCount(), 10);
-        company_->superuser().exec(
-            "insert into log_sameday_incasari (awb, judet_destinatar, data_awb) values ('AWB000', 'Alba', '2024-03-01')");
+        log_.insert({"data_log", "awb", "judet_destinatar", "data_awb"},
+                    {{"2024-05-01 12:00:00", "AWB000", "Alba", "2024-03-01"}});
         query_->refresh();
         // One row more in the open group; the current collection stays focused.
         QCOMPARE(grid_->viewRowCount(), 11);

@@ -1,38 +1,45 @@
-// Computed columns and row marks of the data grid, over the collections log of
-// a real company database, with real widgets offscreen.
+// Computed columns and row marks of the data grid, over the collections log
+// held in memory (no server), with real widgets offscreen.
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QtTest>
 
-#include <chrono>
 #include <memory>
 
 #include "grid/data_grid.h"
 #include "grid_fixture.h"
+#include "memory_log.h"
 #include "regional/regional.h"
-
-using namespace std::chrono;
 
 namespace {
 
+// A receipt for a collection, as the log statement joins it.
+void addReceipt(gridtest::MemoryLog& log, const std::string& awb, const char* value) {
+    log.update(awb, "data_ch", "2024-03-05");
+    log.update(awb, "tip_ch", "Ch_INC");
+    log.update(awb, "nr_ch", awb);
+    log.update(awb, "val_mon_ch", value);
+    log.update(awb, "moneda_ch", "RON");
+    log.update(awb, "partener", "X");
+}
+
 // Six collections; receipts for A1, A3, A4, A6.
-const char* const kRows = R"(
-truncate log_sameday_incasari;
-delete from doc_fin;
-delete from doc;
-insert into log_sameday_incasari (data_log, awb, judet_destinatar, suma_ramburs, data_awb) values
-  ('2024-03-05 10:00:00', 'A1', 'ALBA', 150.5,   '2024-03-05'),
-  ('2024-03-05 10:00:00', 'A2', 'Cluj', 20,      '2024-03-05'),
-  ('2024-03-05 10:00:00', 'A3', 'alba', 1234.55, '2024-03-05'),
-  ('2024-03-05 10:00:00', 'A4', 'Iasi', 5,       '2024-03-05'),
-  ('2024-03-05 10:00:00', 'A5', 'Cluj', 300,     '2024-03-05'),
-  ('2024-03-05 10:00:00', 'A6', 'Cluj', 7,       '2024-03-05');
-insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) values
-  ('2024-03-05', 'Ch_INC', 'A1', 150.5, 'RON', 'X'), ('2024-03-05', 'Ch_INC', 'A3', 1234.55, 'RON', 'X'),
-  ('2024-03-05', 'Ch_INC', 'A4', 5, 'RON', 'X'),     ('2024-03-05', 'Ch_INC', 'A6', 7, 'RON', 'X');
-)";
+void fillLog(gridtest::MemoryLog& log) {
+    log.clear();
+    log.insert({"data_log", "awb", "judet_destinatar", "suma_ramburs", "data_awb"},
+               {{"2024-03-05 10:00:00", "A1", "ALBA", "150.5", "2024-03-05"},
+                {"2024-03-05 10:00:00", "A2", "Cluj", "20", "2024-03-05"},
+                {"2024-03-05 10:00:00", "A3", "alba", "1234.55", "2024-03-05"},
+                {"2024-03-05 10:00:00", "A4", "Iasi", "5", "2024-03-05"},
+                {"2024-03-05 10:00:00", "A5", "Cluj", "300", "2024-03-05"},
+                {"2024-03-05 10:00:00", "A6", "Cluj", "7", "2024-03-05"}});
+    addReceipt(log, "A1", "150.5");
+    addReceipt(log, "A3", "1234.55");
+    addReceipt(log, "A4", "5");
+    addReceipt(log, "A6", "7");
+}
 
 // No receipt: NULL; 100 or more: "Mare"; else "MIC" for A4, "mic" for the
 // others (one text to the eye, two to the byte).
@@ -52,8 +59,8 @@ class TestGridComputed : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testdb::CompanyDatabase> company_;
-    std::unique_ptr<gridtest::LogView> view_;
+    gridtest::MemoryLog log_;
+    std::unique_ptr<gridtest::MemoryLogView> view_;
     db::Query* query_ = nullptr;       // view_'s
     grid::DataGrid* grid_ = nullptr;   // view_'s
     int size_ = -1;
@@ -66,12 +73,9 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        company_ = std::make_unique<testdb::CompanyDatabase>("gridcomp");
-    }
     void init() {
-        company_->superuser().exec(kRows);
-        view_ = std::make_unique<gridtest::LogView>(company_->name(), year{2024} / 1 / 1);
+        fillLog(log_);
+        view_ = std::make_unique<gridtest::MemoryLogView>(log_);
         query_ = &view_->query;
         grid_ = &view_->grid;
         size_ = grid_->addComputedColumn(QStringLiteral("marime"), QStringLiteral("Marime"), 80, sizeTexts);
@@ -84,7 +88,6 @@ private slots:
         query_ = nullptr;
         view_.reset();
     }
-    void cleanupTestCase() { company_.reset(); }
 
     void cellsAfterTheFields() {
         QCOMPARE(size_, 23);
@@ -133,9 +136,7 @@ private slots:
     void recomputedOnRefresh() {
         grid_->setColumnFilter(size_, QStringLiteral("mare"));
         QCOMPARE(shownAwbs(), (QStringList{"A1", "A3"}));
-        company_->superuser().exec(
-            "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
-            "values ('2024-03-05', 'Ch_INC', 'A5', 300, 'RON', 'X')");
+        addReceipt(log_, "A5", "300");
         query_->refresh();
         QCOMPARE(shownAwbs(), (QStringList{"A1", "A3", "A5"}));
     }
@@ -156,9 +157,7 @@ private slots:
             return out;
         };
         QCOMPARE(texts(), (QStringList{"Mare", "", "Mare", "MIC", "", "mic"}));
-        company_->superuser().exec(
-            "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
-            "values ('2024-03-05', 'Ch_INC', 'A5', 300, 'RON', 'X')");
+        addReceipt(log_, "A5", "300");
         query_->refresh();
         QCOMPARE(texts(), (QStringList{"Mare", "", "Mare", "MIC", "Mare", "mic"}));
         query_->close();

@@ -312,6 +312,14 @@ private:
     std::vector<uint64_t> offsets64_;
 };
 
+// The rows of a result as text, the way the server sends them: the names of
+// its columns and, row by row, each column's value in the server's text form
+// ("2024-03-05", "150.5", "t"; nullopt for NULL).
+struct TextResult {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
 // A read-only query with declared result columns. open() fetches every row
 // into memory; the connection is not held afterwards. Key fields are declared
 // field names; an entry may also list several separated by ";"
@@ -320,6 +328,13 @@ private:
 class Query {
 public:
     Query(std::string name, Connection& connection, std::string sql, std::vector<FieldDef> fields,
+          std::vector<std::string> keyFields = {});
+    // A query whose rows come from `rows` instead of a server (tests of what
+    // shows a query): open() and refresh() call it and take its result as
+    // they take the server's, declared fields found by name and values
+    // converted by kind, with the same failures. It has no statement, and
+    // its connection (named after the query) is never made.
+    Query(std::string name, std::function<TextResult()> rows, std::vector<FieldDef> fields,
           std::vector<std::string> keyFields = {});
     ~Query();
     Query(const Query&) = delete;
@@ -377,12 +392,16 @@ public:
     void removeListener(int id);
 
 private:
+    void declareKeys(const std::vector<std::string>& keyFields);
     void execute(std::vector<Column>& columns, size_t& rows);
+    void executeInMemory(std::vector<Column>& columns, size_t& rows);
     void notify(Event e);
     const Column& currentColumn(std::string_view field, size_t& row, bool& hasRow) const;
 
     std::string name_;
+    std::unique_ptr<Connection> ownConnection_;   // of a query in memory
     Connection& connection_;
+    std::function<TextResult()> inMemory_;
     std::string sql_;
     TranslatedSql translated_;
     std::vector<FieldDef> fields_;

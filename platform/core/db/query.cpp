@@ -288,6 +288,20 @@ Query::Query(std::string name, Connection& connection, std::string sql, std::vec
       translated_(translateNamedParameters(sql_)),
       fields_(std::move(fields)),
       params_(translated_.names) {
+    declareKeys(keyFields);
+}
+
+Query::Query(std::string name, std::function<TextResult()> rows, std::vector<FieldDef> fields,
+             std::vector<std::string> keyFields)
+    : name_(std::move(name)),
+      ownConnection_(std::make_unique<Connection>(name_)),
+      connection_(*ownConnection_),
+      inMemory_(std::move(rows)),
+      fields_(std::move(fields)) {
+    declareKeys(keyFields);
+}
+
+void Query::declareKeys(const std::vector<std::string>& keyFields) {
     for (const auto& entry : keyFields) {
         size_t start = 0;
         while (start <= entry.size()) {
@@ -321,6 +335,10 @@ const Column& Query::column(std::string_view name) const {
 }
 
 void Query::execute(std::vector<Column>& columns, size_t& rows) {
+    if (inMemory_) {
+        executeInMemory(columns, rows);
+        return;
+    }
     columns.assign(fields_.size(), Column{});
     rows = 0;
     Connection::Use use(connection_);
@@ -393,6 +411,30 @@ void Query::execute(std::vector<Column>& columns, size_t& rows) {
     }
     if (failure) throw *failure;
     if (!described) throw Error(detail::connectionMessage(pg));
+    for (auto& b : builders) b.finish();
+}
+
+void Query::executeInMemory(std::vector<Column>& columns, size_t& rows) {
+    columns.assign(fields_.size(), Column{});
+    rows = 0;
+    const TextResult result = inMemory_();
+    std::vector<ColumnBuilder> builders;
+    builders.reserve(fields_.size());
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        const FieldDef& def = fields_[f];
+        int found = -1;
+        for (size_t i = 0; i < result.columns.size() && found < 0; ++i)
+            if (text::asciiEqualsIgnoringCase(result.columns[i], def.name)) found = static_cast<int>(i);
+        if (found < 0) throw Error(name_ + ": Field '" + def.name + "' not found");
+        builders.emplace_back(columns[f], def.kind, &name_, &def.name, found);
+    }
+    for (const auto& row : result.rows) {
+        for (auto& b : builders) {
+            const std::optional<std::string>& value = row.at(static_cast<size_t>(b.resultIndex()));
+            b.append(value ? value->data() : "", value ? value->size() : 0, !value);
+        }
+        ++rows;
+    }
     for (auto& b : builders) b.finish();
 }
 

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -17,6 +20,19 @@ QStringList fallBacks(const QString& family) {
         return {QStringLiteral("Selawik"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                 QStringLiteral("Nimbus Sans")};
     return {};
+}
+
+// The window's frame: as the platform reports it once the window exists (on
+// Windows before it is shown; an X11 window manager tells it only later),
+// else a title bar of the style's height and borders of a few pixels.
+QMargins frameOf(QWidget* window) {
+    window->winId();
+    if (const QWindow* handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    const int border = 4;
+    const int titleBar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                                  window->fontMetrics().height() + 8);
+    return {border, border + titleBar, border, border};
 }
 
 }  // namespace
@@ -52,6 +68,25 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, Q
 void fitCaption(QLabel* label) {
     const QSize need = label->sizeHint();
     label->resize(std::max(label->width(), need.width()), std::max(label->height(), need.height()));
+}
+
+void fitToScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (screen == nullptr || !window->isWindow()) return;
+    const QRect work = screen->availableGeometry();
+    const QMargins frame = frameOf(window);
+    const QSize room = work.size().shrunkBy(frame);
+    const QSize size = window->size();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        window->resize(size.boundedTo(room));
+        window->move(work.topLeft());
+        return;
+    }
+    if (!window->testAttribute(Qt::WA_Moved)) return;  // the system places it
+    const QRect outer(window->pos(), size.grownBy(frame));
+    if (work.contains(outer)) return;
+    window->move(std::clamp(outer.x(), work.left(), work.right() + 1 - outer.width()),
+                 std::clamp(outer.y(), work.top(), work.bottom() + 1 - outer.height()));
 }
 
 void useButtonFace(QWidget* window) {

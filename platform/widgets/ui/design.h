@@ -34,4 +34,14 @@ void fitCaption(QLabel* label);
 // The window's background takes the button-face colour.
 void useButtonFace(QWidget* window);
 
+// Called for a top-level window just before it is shown: a window larger
+// than the work area of its screen (QScreen::availableGeometry, the screen
+// without the taskbar), frame included, is made as large as the work area
+// allows and placed at its top left, so that no part of it (the status line
+// at its bottom, say) lies under the taskbar or beyond the screen; its
+// layout and anchors then place the controls in the room there is. A window
+// that fits keeps its size (at 100 % the design's) and its place; one that
+// was placed partly off the work area is moved onto it.
+void fitToScreen(QWidget* window);
+
 }  // namespace ui

@@ -219,6 +219,16 @@ void loadDesignFonts() {
         }
         if (!installed(QStringLiteral("Segoe UI")))
             QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"));
+#ifdef _WIN32
+        // Windows' MS Sans Serif is a face of bitmaps in a few sizes (Wine's
+        // too); at another size (125 %, 150 %) Windows hands another face,
+        // a bold serif one under Wine. The designs' faces that ask for it
+        // pass over bitmaps (u_dmCon: QFont::ForceOutline) and get its
+        // outline successor of the same widths, as Windows itself maps it,
+        // or Tahoma where that is missing.
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma")});
+#endif
         return true;
     }();
     (void)done;
