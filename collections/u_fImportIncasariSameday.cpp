@@ -77,7 +77,10 @@ public:
     }
     void showInspection() override { w_.Panel1->show(); }
     void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
-    void showStatus(const std::string& text) override { w_.setTakeoverStatus(QString::fromStdString(text)); }
+    void warn(const std::string& text) override { ui::showWarning(QString::fromStdString(text)); }
+    void showStatus(const std::string& text, bool noted) override {
+        w_.setTakeoverStatus(QString::fromStdString(text), noted);
+    }
     void busy(bool on) override { holds_.busy(on); }
 
 private:
@@ -103,6 +106,7 @@ TfImportIncasariSameday::TfImportIncasariSameday(TdmCon& dm, QWidget* parent)
     createCollectionStatus();
     createExportButton();
     createStatusLine();
+    linkStatusLineToNotes();
     createInspectionPanel();
     layOutPanels();
     connectHandlers();
@@ -205,9 +209,15 @@ void TfImportIncasariSameday::placeStatusLine() {
                                                                    LabelPreluare->width()));
 }
 
-void TfImportIncasariSameday::setTakeoverStatus(const QString& text) {
+void TfImportIncasariSameday::setTakeoverStatus(const QString& text, bool noted) {
     takeoverStatus_ = text;
-    LabelPreluare->setToolTip(ui::plainToolTip(text));
+    takeoverNoted_ = noted;
+    LabelPreluare->setToolTip(
+        ui::plainToolTip(noted ? text + QStringLiteral("\nClic: arata randurile cu nota") : text));
+    if (noted)
+        LabelPreluare->setCursor(Qt::PointingHandCursor);
+    else
+        LabelPreluare->unsetCursor();
     placeStatusLine();
 }
 

@@ -96,8 +96,11 @@ public:
 
     // The take-over's status line: its whole text (the line shows it cut
     // with an ellipsis when the window is too narrow; the tooltip whole).
-    void setTakeoverStatus(const QString& text);
+    // noted: the take-over's rows drew notes; a click on the line then shows
+    // the noted rows (collections/status/status_line_link.h).
+    void setTakeoverStatus(const QString& text, bool noted = false);
     const QString& takeoverStatus() const { return takeoverStatus_; }
+    bool takeoverNoted() const { return takeoverNoted_; }
 
     // ---------------------------------------------------------------------
     // Design: the data module the window's components are bound to...
@@ -168,6 +171,8 @@ private:
     void createLogGrid();
     void createGridColumns();
     void createCollectionStatus();
+    // After createCollectionStatus and createStatusLine.
+    void linkStatusLineToNotes();
     void createExportButton();
     void createStatusLine();
     void placeStatusLine();
@@ -177,4 +182,5 @@ private:
 
     Clock clock_;
     QString takeoverStatus_;
+    bool takeoverNoted_ = false;
 };

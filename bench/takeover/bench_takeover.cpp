@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
             const auto t0 = Clock::now();
             ui::guarded([&] { window.ButtonAlegeFisierClick(); });
             const double w = secondsSince(t0);
-            if (boxes.size() != 1 || boxes[0].kind != ui::MessageBox::Kind::Information)
+            if (boxes.size() != 1 || boxes[0].kind == ui::MessageBox::Kind::Error)
                 throw std::runtime_error("the take-over did not succeed: " +
                                          (boxes.empty() ? std::string("no box") : boxes.back().text.toStdString()));
             windowRows = reportRows(su);

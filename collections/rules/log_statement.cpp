@@ -50,6 +50,7 @@ const std::string& logStatement() {
             "                          left outer join log_sameday_chitante as chs on ch.data_doc = chs.data_doc",
             "                                                                     and ch.nr_doc   = chs.nr_doc",
             "where log_sameday_incasari.data_awb between :pDataIncep and current_date",
+            "   or log_sameday_incasari.data_awb is null",
             "order by data_awb,",
             "         awb",
             ";",

@@ -16,7 +16,12 @@
 
 namespace collections {
 
-// The statement, line for line, with one parameter, :pDataIncep (a date).
+// The statement, line for line, with one parameter, :pDataIncep (a date):
+// the collections whose AWB date lies from :pDataIncep through the server's
+// date and, whatever the start date, every collection logged without a
+// readable AWB date (data_awb NULL, with its note), after the dated ones.
+// Those cannot be posted until a take-over gives their date; they stay in
+// sight until then.
 const std::string& logStatement();
 // The same statement with :pDataIncep written as startExpression: "$1" for
 // libpq, "date '2024-01-01'" for psql.

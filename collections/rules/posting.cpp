@@ -77,7 +77,9 @@ WalkResult Posting::postAll(ShownRows& rows) {
                 result.stopped = true;
                 break;
             }
-            if (log_.recNo() >= 0 && log_.isNull("nr_ch")) {
+            // A collection without its AWB date cannot be posted (the
+            // receipt takes that date): passed over, like a posted one.
+            if (log_.recNo() >= 0 && log_.isNull("nr_ch") && !log_.isNull("data_awb")) {
                 execute([this] { sink_.whilePosting(); });
                 ++result.posted;
                 sink_.posted(result.walked + 1, result.rows, result.posted);

@@ -68,7 +68,8 @@ public:
     // "Importa incasarea in VEK": the current collection, then the refresh.
     void postCurrent();
     // "Importa toate incasarile in VEK": the refresh, every shown collection
-    // without a receipt, the refresh; the connection held throughout.
+    // without a receipt, the refresh; the connection held throughout. A
+    // collection without its AWB date is passed over: it cannot be posted.
     WalkResult postAll(ShownRows& rows);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "collections/report/collections_upload.h"
 #include "collections/rules/busy_scope.h"
+#include "collections/rules/takeover_notes.h"
 #include "error/error.h"
 #include "error/on_exit.h"
 #include "regional/regional.h"
@@ -55,7 +56,7 @@ void Takeover::run() {
 
     // The previous workbook goes, and what the status line said of it.
     screen_.clearWorkbook();
-    screen_.showStatus({});
+    screen_.showStatus({}, false);
 
     // The workbook loaded and shown, its courier sheet checked and recorded.
     upload(load(path), path);
@@ -66,9 +67,14 @@ void Takeover::run() {
         log_.openOrRefresh();
     }
 
-    // The user is told; then the status line shows the record's counts.
-    screen_.inform(kTakenOver);
-    if (record_) screen_.showStatus(takeoverStatusText(*record_, regional::current()));
+    // The user is told (a warning when rows were noted); then the status
+    // line shows the record's counts.
+    const bool noted = record_ && record_->cuNota > 0;
+    if (noted)
+        screen_.warn(notedWarningText(*record_, regional::current()));
+    else
+        screen_.inform(kTakenOver);
+    if (record_) screen_.showStatus(takeoverStatusText(*record_, regional::current()), noted);
 }
 
 // Loads the workbook and shows the courier's sheet (the second one). Failures here

@@ -45,9 +45,12 @@ public:
     virtual void showInspection() = 0;
     // A modal information box; returns when the user has closed it.
     virtual void inform(const std::string& text) = 0;
+    // A modal warning box; returns when the user has closed it.
+    virtual void warn(const std::string& text) = 0;
     // The status line of the take-over: the counts of the last one recorded;
-    // "" empties it.
-    virtual void showStatus(const std::string& text) = 0;
+    // "" empties it. noted: the database noted some of its rows, and a click
+    // on the line shows the noted rows.
+    virtual void showStatus(const std::string& text, bool noted) = 0;
     // A long step begins (true) or ends (false); steps do not nest here, but
     // the screen may be busy already.
     virtual void busy(bool on) = 0;
@@ -64,7 +67,10 @@ public:
     // reads "Err - " and the failure's message, keeps the failure's context
     // and shows the inspection panel first. The status line is emptied when
     // the previous workbook goes, and shows the record's counts after the
-    // confirmation box (nothing when the database returned no record).
+    // confirmation box (nothing when the database returned no record). The
+    // box is "Fisierul Excel a fost preluat." unless the record says that
+    // rows were noted: then a warning tells how many and of what kinds
+    // (takeover_notes.h).
     void run();
 
 private:

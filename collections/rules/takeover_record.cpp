@@ -98,6 +98,8 @@ std::optional<TakeoverRecord> readTakeoverRecord(const db::StoredFunction& f) {
     r.sumaRamburs = f.resultIsNull(0, static_cast<size_t>(sum)) ? "0" : f.resultValue(0, static_cast<size_t>(sum));
     if (!f.resultIsNull(0, static_cast<size_t>(when))) r.preluatAnteriorLa = f.resultValue(0, static_cast<size_t>(when));
     r.preluatAnteriorDe = f.resultValue(0, static_cast<size_t>(who));
+    if (const int kinds = f.resultColumn("tipuri_nota"); kinds >= 0)
+        r.tipuriNota = f.resultValue(0, static_cast<size_t>(kinds));
     return r;
 }
 

@@ -59,6 +59,9 @@ struct TakeoverRecord {
     std::string sumaRamburs;         // sum of the report's amounts
     std::optional<std::string> preluatAnteriorLa;   // the latest earlier take-over of the same file
     std::string preluatAnteriorDe;                  // its user ("" when not recorded)
+    // The kinds of the notes, "kind: collections" one a line, the most
+    // frequent first ("" when none, or from a database that does not say).
+    std::string tipuriNota;
 };
 
 // The result row the logging function left; nullopt when it left none, or one

@@ -107,6 +107,11 @@ void StatusSummary::refresh() {
     }
 }
 
+void StatusSummary::showNoted() {
+    grid_.setColumnFilter(QString::fromLatin1(kStatusField), filterText(kNotedEntry));
+    refresh();
+}
+
 void StatusSummary::clicked(size_t entry) {
     const QString field = QString::fromLatin1(kStatusField);
     const QString text = filterText(entry);

@@ -46,6 +46,10 @@ public:
     static constexpr size_t kEntries = kCollectionStates.size() + 1;
     QToolButton* entry(size_t i) const { return buttons_[i]; }
     static QString filterText(size_t entry);
+    // The entry of the noted rows, chosen (as its click does when it is not
+    // chosen yet): the grid shows the noted rows.
+    static constexpr size_t kNotedEntry = kCollectionStates.size();
+    void showNoted();
 
 private:
     void clicked(size_t entry);

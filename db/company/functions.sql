@@ -558,6 +558,47 @@ select 'Incasarea are deja chitanta in VEK; valorile din log raman neschimbate. 
                                     new.numar_colete_livrate) end), '')
 $$;
 
+-- What tells apart collections without an AWB: every value but the AWB, the
+-- two dates and the note, as one text (NULL and the empty text told apart).
+-- A report's row without AWB is the same collection as a logged one when this
+-- text is the same.
+create function sameday_fara_awb_cheie(pnume text, pjudet text, poras text, padresa text, pridicare text,
+                                       preferinta text, psuma numeric, pcolete text, pfisier text)
+returns text
+language sql stable parallel safe
+return row(pnume, pjudet, poras, padresa, pridicare, preferinta, psuma, pcolete, pfisier)::text;
+
+-- The key by which a report's row with a readable AWB date replaces a
+-- logged row without one: the AWB, or for a row without AWB its other values.
+create function sameday_cheie_inlocuire(pawb text, pnume text, pjudet text, poras text, padresa text,
+                                        pridicare text, preferinta text, psuma numeric, pcolete text,
+                                        pfisier text)
+returns text
+language sql stable parallel safe
+return case when pawb is not null then 'AWB ' || pawb
+            else 'FARA AWB ' || sameday_fara_awb_cheie(pnume, pjudet, poras, padresa, pridicare, preferinta, psuma,
+                                                       pcolete, pfisier) end;
+
+-- The kinds of note, as the take-over's result names them, and how each is
+-- found in err_ins_vek ("; " before the note: each part of it follows one).
+create function sameday_tipuri_nota() returns table (ord integer, tip text, model text)
+language sql immutable parallel safe
+as $$
+values (1, 'data AWB lipsa', '%; Data AWB lipsa%'),
+       (2, 'data AWB care nu se poate citi', '%; Data AWB "%'),
+       (3, 'data colectare ramburs care nu se poate citi', '%; Data colectare ramburs "%'),
+       (4, 'AWB lipsa', '%; AWB lipsa%'),
+       (5, 'AWB mai lung de 100 de caractere', '%; AWB-ul are %'),
+       (6, 'AWB repetat in raport', '%; AWB-ul apare de %'),
+       (7, 'suma ramburs lipsa', '%; Suma ramburs lipsa%'),
+       (8, 'suma ramburs care nu este un numar', '%; Suma ramburs "%" nu este un numar%'),
+       (9, 'suma ramburs care nu incape intr-o chitanta', '%; Suma ramburs "%" nu incape %'),
+       (10, 'suma ramburs care nu este pozitiva', '%; Suma ramburs "%" nu este pozitiva%'),
+       (11, 'suma ramburs cu mai mult de 2 zecimale', '%; Suma ramburs "%" are mai mult de 2 zecimale%'),
+       (12, 'valoare care nu este text', '%; % nu este un text JSON, ci %'),
+       (13, 'caracter \u0000 inlocuit', '%; % continea caracterul \\u0000%')
+$$;
+
 -- The logging statement of o_sameday_log_ins, which calls it with the report
 -- as text (ptext) and, when it reads it the general way, as JSON (preport).
 -- Returns the counts of o_sameday_log_ins's result and, for the quick
@@ -588,7 +629,7 @@ create function sameday_log_report(ptext text, preport json, pquick boolean, pha
                                    out randuri integer, out noi integer, out actualizate integer,
                                    out pastrate_postate integer, out cu_nota integer, out suma_ramburs numeric,
                                    out ultime bigint, out max_ord bigint, out ultim_ord bigint,
-                                   out repetate bigint)
+                                   out repetate bigint, out fara_awb_noi tid[], out tipuri_nota text)
 language sql volatile
 as $$
     -- Each stage ends in "offset 0", so that what it computes is computed once
@@ -748,6 +789,42 @@ as $$
                  where not pquick and not s.blank) d
          order by d.data_awb, d.awb collate "C", d.cheie_fara_awb, d.ord desc
     ),
+    -- The keys of the report's collections whose AWB date could be read
+    -- (sameday_cheie_inlocuire), made only when the log or the report has a
+    -- row without a date to compare them with. A row without AWB whose values
+    -- the report also gives without a date is another row of the workbook,
+    -- not a correction: its key is left out.
+    undated_keys as (
+        select sameday_cheie_inlocuire(s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
+                                       s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs,
+                                       s.numar_colete_livrate, s.nume_fisier) as cheie
+          from (select * from src where pquick union all select * from deduped) as s
+         where not s.blank and s.data_awb is null and s.awb is null
+    ),
+    dated_keys as (
+        select k.cheie
+          from (select s.awb,
+                       sameday_cheie_inlocuire(s.awb, s.nume_destinatar, s.judet_destinatar, s.oras_destinatar,
+                                               s.adresa_destinatar, s.adresa_ridicare, s.referinta_client,
+                                               s.suma_ramburs, s.numar_colete_livrate, s.nume_fisier) as cheie
+                  from (select * from src where pquick union all select * from deduped) as s
+                 where not s.blank and s.data_awb is not null
+                   and (exists (select from log_sameday_incasari x where x.data_awb is null)
+                        or exists (select from (select * from src where pquick union all select * from deduped) as y
+                                    where not y.blank and y.data_awb is null))) as k
+         where k.awb is not null or k.cheie not in (select u.cheie from undated_keys u)
+    ),
+    -- A collection logged earlier without a readable AWB date that the report
+    -- now gives with one: the row without the date goes, the dated one takes
+    -- its place (without a date there is no receipt to keep).
+    replaced as (
+        delete from log_sameday_incasari u
+         where u.data_awb is null
+           and sameday_cheie_inlocuire(u.awb, u.nume_destinatar, u.judet_destinatar, u.oras_destinatar,
+                                       u.adresa_destinatar, u.adresa_ridicare, u.referinta_client, u.suma_ramburs,
+                                       u.numar_colete_livrate, u.nume_fisier) in (select k.cheie from dated_keys k)
+        returning 1
+    ),
     -- The upsert. A collection already logged is re-read under its row lock
     -- (ON CONFLICT waits for a posting that holds it) and its receipt looked
     -- up as of then; a row whose values are all the same is left alone.
@@ -804,10 +881,12 @@ as $$
         -- collection, which no note of the report's own values begins with.
         returning l.xmax = 0 as inserted,
                   l.xmax <> 0 and coalesce(starts_with(l.err_ins_vek, 'Incasarea are deja chitanta in VEK;'), false)
-                      as kept
+                      as kept,
+                  case when l.awb is null then l.ctid end as fara_awb
     ),
     -- Collections whose date could not be read: one row per AWB all the same.
-    -- Without a date there is no receipt to keep.
+    -- Without a date there is no receipt to keep. An AWB that the report also
+    -- gives with a readable date is left to that row.
     undated as (
         insert into log_sameday_incasari as l
                (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar,
@@ -818,6 +897,7 @@ as $$
                s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, nullif(s.note, '')
           from (select * from src where pquick union all select * from deduped) as s
          where not s.blank and s.data_awb is null
+           and (s.awb is null or 'AWB ' || s.awb not in (select k.cheie from dated_keys k))
            and (s.awb is not null
                 or not exists (select from log_sameday_incasari x
                                 where x.data_awb is null and x.awb is null
@@ -844,12 +924,13 @@ as $$
                 excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
                 excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
                 excluded.nume_fisier, excluded.err_ins_vek)
-        returning l.xmax = 0 as inserted, false as kept
+        returning l.xmax = 0 as inserted, false as kept, case when l.awb is null then l.ctid end as fara_awb
     ),
     written as (
         select count(*) filter (where w.inserted)::integer as noi,
                count(*) filter (where not w.inserted and not w.kept)::integer as actualizate,
-               count(*) filter (where w.kept)::integer as pastrate_postate
+               count(*) filter (where w.kept)::integer as pastrate_postate,
+               array_agg(w.fara_awb) filter (where w.fara_awb is not null) as fara_awb_noi
           from (select * from recorded union all select * from undated) as w
     ),
     report_rows as (
@@ -868,10 +949,64 @@ as $$
                  where pquick and s.awb is not null
                  group by hashtextextended(s.awb, coalesce(s.data_awb - date '2000-01-01', -1))
                 having count(*) > 1) as x
+    ),
+    -- The kinds of the report's notes: "kind: rows", one a line, the most
+    -- frequent first.
+    note_kinds as (
+        select string_agg(k.tip || ': ' || k.n, E'\n' order by k.n desc, k.ord) as tipuri_nota
+          from (select t.ord, t.tip, count(*) as n
+                  from (select * from src where pquick union all select * from deduped) as s
+                  join sameday_tipuri_nota() as t on ('; ' || s.note) like t.model
+                 where not s.blank and s.note <> ''
+                 group by t.ord, t.tip) as k
     )
     select r.randuri, w.noi, w.actualizate, w.pastrate_postate, r.cu_nota, r.suma_ramburs,
-           r.ultime, r.max_ord, r.ultim_ord, x.repetate
-      from report_rows r, written w, repeated x
+           r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota
+      from report_rows r, written w, repeated x, note_kinds k
+$$;
+
+-- Rows without an AWB that a take-over has just logged (prows, their ctid)
+-- and that another take-over, at the same time, logged too: a row without AWB
+-- is logged only when no row of its date has all its values, and that test
+-- saw the log as it was when the logging statement began. Here each of the
+-- values is locked (a transaction-level advisory lock on their hash, in one
+-- order, so that two take-overs never wait for each other in a circle), and
+-- with the other take-over committed or waiting, the rows that it logged
+-- first are seen and this take-over's own copies go. Returns how many went.
+-- Volatile and plpgsql: the delete sees what was committed once the locks
+-- are held.
+create function sameday_fara_awb_dubluri(prows tid[]) returns integer
+language plpgsql volatile
+as $$
+declare
+    gone integer;
+begin
+    if prows is null then
+        return 0;
+    end if;
+    perform pg_advisory_xact_lock('log_sameday_incasari'::regclass::oid::integer, k.h)
+       from (select distinct hashtext(sameday_fara_awb_cheie(l.nume_destinatar, l.judet_destinatar,
+                                                              l.oras_destinatar, l.adresa_destinatar,
+                                                              l.adresa_ridicare, l.referinta_client, l.suma_ramburs,
+                                                              l.numar_colete_livrate, l.nume_fisier)) as h
+               from log_sameday_incasari l
+              where l.ctid = any(prows)
+              order by 1) as k;
+    delete from log_sameday_incasari l
+     where l.ctid = any(prows)
+       and exists (select from log_sameday_incasari x
+                    where x.awb is null and x.ctid <> all(prows)
+                      and (x.data_awb = l.data_awb or x.data_awb is null and l.data_awb is null)
+                      and (x.nume_destinatar, x.judet_destinatar, x.oras_destinatar, x.adresa_destinatar,
+                             x.adresa_ridicare, x.referinta_client, x.suma_ramburs, x.data_colectare_ramburs,
+                             x.numar_colete_livrate, x.nume_fisier)
+                          is not distinct from
+                          (l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar,
+                             l.adresa_ridicare, l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs,
+                             l.numar_colete_livrate, l.nume_fisier));
+    get diagnostics gone = row_count;
+    return gone;
+end
 $$;
 
 -- Records the courier's report: pjsonincasramburs is a JSON array of objects
@@ -892,7 +1027,18 @@ $$;
 --     the rest of the row is recorded;
 --   * a row without a usable AWB (none, or more than 100 characters) is
 --     recorded with awb NULL, keyed by its file and place in the report, so
---     two of them are never merged;
+--     two of them are never merged; it is logged again only when no row of
+--     its date (or, without one, no row without date) has all its values,
+--     which holds for take-overs at the same time too (the values are
+--     locked, sameday_fara_awb_dubluri);
+--   * a collection whose AWB date cannot be read is recorded with data_awb
+--     NULL (one row per AWB) and a note; when a later report gives the same
+--     collection with a readable date (the same AWB; without AWB, all the
+--     same values but the dates), the undated row is deleted and the dated
+--     one takes its place. It has no receipt to keep: a posting needs the
+--     date. A report giving one AWB both ways keeps only the dated row; one
+--     giving a row without AWB both ways logs both (two rows of the
+--     workbook) and replaces neither;
 --   * an object whose members are all empty (a blank row of the workbook) is
 --     passed over; when one report holds the same collection twice, the later
 --     object counts and the note says so.
@@ -919,11 +1065,14 @@ $$;
 --                        when (in the session's time zone) and by whom the
 --                        same file (same SHA-256) was last taken over
 --                        before (the latest record by its id); NULL when
---                        never or when no SHA-256 is given.
+--                        never or when no SHA-256 is given;
+--   tipuri_nota          the kinds of those notes (sameday_tipuri_nota),
+--                        "kind: collections" one a line, the most frequent
+--                        first; NULL when no collection drew a note.
 create function o_sameday_log_ins(pjsonincasramburs text)
 returns table (randuri integer, noi integer, actualizate integer, neschimbate integer,
                pastrate_postate integer, cu_nota integer, suma_ramburs numeric,
-               preluat_anterior_la timestamp, preluat_anterior_de text)
+               preluat_anterior_la timestamp, preluat_anterior_de text, tipuri_nota text)
 language plpgsql volatile security definer
 set search_path = pg_catalog, public, pg_temp
 set work_mem = '256MB'
@@ -997,12 +1146,13 @@ begin
     end loop;
     -- The rows of the report that neither insert wrote were left alone.
     randuri := r.randuri;
-    noi := r.noi;
+    noi := r.noi - sameday_fara_awb_dubluri(r.fara_awb_noi);
     actualizate := r.actualizate;
     pastrate_postate := r.pastrate_postate;
     neschimbate := randuri - noi - actualizate - pastrate_postate;
     cu_nota := r.cu_nota;
     suma_ramburs := r.suma_ramburs;
+    tipuri_nota := r.tipuri_nota;
 
     -- The record: the server's clock in UTC, whatever the session's time
     -- zone; "before" is the record of the same file written last (the

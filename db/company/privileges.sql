@@ -24,7 +24,9 @@ grant select (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, 
               data_repartizare) on doc_fin to vek;
 
 grant select on emitent, aplicatie_mob, aplicatie_mob_emitent to vek_owner;
-grant select, insert, update on log_sameday_incasari to vek_owner;
+-- (delete: a row logged without a readable AWB date goes when a later report
+-- gives it with one, and a row without AWB that two take-overs logged at once.)
+grant select, insert, update, delete on log_sameday_incasari to vek_owner;
 grant select, insert on log_sameday_preluari to vek_owner;
 grant select, insert on doc, doc_fin to vek_owner;
 -- The posting locks the invoice it allocates to (select ... for update),

@@ -15,7 +15,7 @@ inline std::string logInsStandIn(std::string_view body) {
     return "create or replace function o_sameday_log_ins(pjsonincasramburs text) "
            "returns table (randuri integer, noi integer, actualizate integer, neschimbate integer, "
            "pastrate_postate integer, cu_nota integer, suma_ramburs numeric, preluat_anterior_la timestamp, "
-           "preluat_anterior_de text) "
+           "preluat_anterior_de text, tipuri_nota text) "
            "language plpgsql volatile security definer set search_path = pg_catalog, public, pg_temp "
            "as $$ " + std::string(body) + " $$";
 }

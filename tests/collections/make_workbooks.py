@@ -100,6 +100,25 @@ def dates(path):
     wb.save(path)
 
 
+def awb_dates(path, dates_given):
+    """Three collections; their AWB dates as given: texts that no
+    workstation's date form reads ("31/31/2026", "abc", an empty cell), or
+    the dates themselves (the same collections, as the courier corrected
+    them). No collection date: none to read."""
+    wb, ws = new_report([
+        ["1ONB240000000501", "Ana Pop", "ALBA", "Alba Iulia", "Str. Unirii 1",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2501", 10.5,
+         dates_given[0], None, 1],
+        ["1ONB240000000502", "Dan Pavel", "Iasi", "Iasi", "Bd. Independentei 9",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2502", 20,
+         dates_given[1], None, 1],
+        ["1ONB240000000503", "Maria Ene", "Iasi", "Pascani", "Str. Garii 2",
+         "Str. Fabricii nr. 10, Cluj-Napoca", "FCL2503", 30.25,
+         dates_given[2], None, 2],
+    ])
+    wb.save(path)
+
+
 def header_only(path):
     wb, _ = new_report([])
     wb.save(path)
@@ -133,6 +152,9 @@ def main():
     mixed(os.path.join(out, "mixed.xlsx"))
     dates(os.path.join(out, "dates.xlsx"))
     header_only(os.path.join(out, "header_only.xlsx"))
+    awb_dates(os.path.join(out, "dates_unreadable.xlsx"), ["31/31/2026", "abc", None])
+    awb_dates(os.path.join(out, "dates_read.xlsx"), [datetime.datetime(2024, 3, 15), datetime.datetime(2024, 3, 16),
+                                                 datetime.datetime(2024, 3, 17)])
     bad_header(os.path.join(out, "bad_header_a.xlsx"), "A", "AWB ")
     bad_header(os.path.join(out, "bad_header_b.xlsx"), "B", "Nume")
     bad_header(os.path.join(out, "bad_header_i.xlsx"), "I", "Data AWB")

@@ -10,12 +10,16 @@
 #include <QtTest>
 
 #include "collections/report/collections_upload.h"
+#include "collections/status/collection_status_view.h"
 #include "grid/data_grid.h"
 #include "log_ins_stand_in.h"
 #include "regional/windows_picture.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "window_fixture.h"
+#include "regional/regional.h"
 #include "xlsx/workbook.h"
+
+#include <QToolButton>
 
 using coltest::Fixture;
 using coltest::insertLog;
@@ -80,6 +84,7 @@ private slots:
     void panelAcrossFailureThenSuccess();
     void inchideAndClear();
     void noInputWhileBusy();
+    void unreadableDatesWarnAndStayInSight();
 
 private:
     TfImportIncasariSameday& window() { return *f_->window; }
@@ -546,6 +551,75 @@ void TestCollectionsTakeover::noInputWhileBusy() {
     QCoreApplication::processEvents();
     QCOMPARE(clears, 1);
     QVERIFY(window().dxSpreadSheet1->workbook() == nullptr);
+}
+
+// A workstation whose short date is month/day/year takes over a report whose
+// AWB dates no date form reads ("31/31/2026", "abc", an empty cell): the box
+// is a warning that says so; the rows are in the grid whatever the start
+// date, counted under "Cu nota", one click away from the counts line and
+// from the status line. The same report with its dates, taken over later,
+// replaces them: no undated row is left, and the designed box is back.
+void TestCollectionsTakeover::unreadableDatesWarnAndStayInSight() {
+    searched();
+    regional::Settings enUs;
+    enUs.decimalSeparator = ".";
+    enUs.digitGroupSeparator = ",";
+    enUs.shortDateFormat = "%m/%d/%Y";
+    regional::setOverride(enUs);
+    takeOver(workbook("dates_unreadable.xlsx"));
+    QCOMPARE(f_->screen->texts(),
+             QStringList({"W: Fisierul Excel a fost preluat, dar 3 din 3 randuri au nota:\n"
+                          "- data AWB care nu se poate citi: 2\n"
+                          "- data AWB lipsa: 1\n"
+                          "Randurile fara data AWB nu pot fi importate in VEK: corectati data in fisier si "
+                          "preluati-l din nou, iar randurile se inlocuiesc.\n"
+                          "Randurile cu nota se vad cu un clic pe \"Cu nota\", deasupra listei, sau pe linia "
+                          "preluarii, sub ea."}));
+    QCOMPARE(f_->scalarInt("select count(*) from log_sameday_incasari where data_awb is null"), 3LL);
+
+    // In the grid, after the dated row; counted under "Cu nota".
+    auto& g = *window().cxGrid1;
+    const int awbColumn = g.columnIndex(QStringLiteral("awb"));
+    auto shown = [&] {
+        QStringList out;
+        for (uint32_t r : g.filteredRecords()) out << g.recordText(r, awbColumn);
+        return out;
+    };
+    const QStringList undated = {"1ONB240000000501", "1ONB240000000502", "1ONB240000000503"};
+    QCOMPARE(shown(), QStringList{"1ONB230000000001"} + undated);
+    auto* counts = g.findChild<collections::StatusSummary*>(QStringLiteral("statusSummary"));
+    QVERIFY(counts);
+    QToolButton* noted = counts->entry(collections::StatusSummary::kNotedEntry);
+    QCOMPARE(noted->text(), QStringLiteral("Cu nota: 3 / 60.75"));
+    regional::setOverride(coltest::romanianSettings());
+
+    // One click on "Cu nota", or on the status line: the noted rows.
+    QTest::mouseClick(noted, Qt::LeftButton);
+    QCOMPARE(shown(), undated);
+    QTest::mouseClick(noted, Qt::LeftButton);
+    QCOMPARE(shown().size(), qsizetype{4});
+    QVERIFY(window().takeoverNoted());
+    QTest::mouseClick(window().LabelPreluare, Qt::LeftButton);
+    QCOMPARE(shown(), undated);
+    QVERIFY(noted->isChecked());
+
+    // The report with its dates: the undated rows are replaced.
+    takeOver(workbook("dates_read.xlsx"));
+    QCOMPARE(f_->screen->texts().last(), kOk);
+    QCOMPARE(f_->screen->texts().size(), qsizetype{2});
+    QCOMPARE(f_->su.exec("select awb, data_awb::text from log_sameday_incasari where awb like '1ONB2400000005%' "
+                         "order by awb"),
+             testdb::Rows({{"1ONB240000000501", "2024-03-15"},
+                           {"1ONB240000000502", "2024-03-16"},
+                           {"1ONB240000000503", "2024-03-17"}}));
+    QCOMPARE(f_->scalarInt("select count(*) from log_sameday_incasari where data_awb is null"), 0LL);
+    QCOMPARE(noted->text(), QStringLiteral("Cu nota: 0 / 0,00"));
+    QCOMPARE(shown(), QStringList{});
+    // No note this time: the status line leads nowhere.
+    QTest::mouseClick(noted, Qt::LeftButton);
+    QVERIFY(!window().takeoverNoted());
+    QTest::mouseClick(window().LabelPreluare, Qt::LeftButton);
+    QCOMPARE(shown(), QStringList{"1ONB230000000001"} + undated);
 }
 
 QTEST_MAIN(TestCollectionsTakeover)

@@ -171,6 +171,7 @@ void TestPostingRules::postAll_data() {
     QTest::addColumn<int>("rows");             // collections; -1: never searched
     QTest::addColumn<QList<int>>("order");     // the view's rows (1-based collections)
     QTest::addColumn<QList<int>>("receipts");  // collections with a receipt beforehand
+    QTest::addColumn<QList<int>>("undated");   // collections logged without their AWB date (shown last)
     QTest::addColumn<QString>("failOn");
     QTest::addColumn<int>("stopAfter");
     QTest::addColumn<QString>("message");
@@ -178,35 +179,40 @@ void TestPostingRules::postAll_data() {
     QTest::addColumn<QStringList>("trace");
     QTest::addColumn<int>("refreshes");
 
-    QTest::newRow("never searched") << -1 << QList<int>{} << QList<int>{} << "" << -1
+    QTest::newRow("never searched") << -1 << QList<int>{} << QList<int>{} << QList<int>{} << "" << -1
                                     << "Apasati butonul \"Cauta\"" << QStringList{} << QStringList{} << 0;
-    QTest::newRow("empty log") << 0 << QList<int>{} << QList<int>{} << "" << -1 << "Nu aveti inregistrari"
+    QTest::newRow("empty log") << 0 << QList<int>{} << QList<int>{} << QList<int>{} << "" << -1 << "Nu aveti inregistrari"
                                << QStringList{} << QStringList{"busy", "idle"} << 1;
-    QTest::newRow("the view's order") << 5 << QList<int>{5, 3, 1} << QList<int>{} << "" << -1 << ""
+    QTest::newRow("the view's order") << 5 << QList<int>{5, 3, 1} << QList<int>{} << QList<int>{} << "" << -1 << ""
                                       << QStringList{"AWB0005", "AWB0003", "AWB0001"}
                                       << QStringList{"busy", "idle", "walk", "0/3:0", "1/3:1", "2/3:2", "3/3:3",
                                                      "busy", "idle", "end"}
                                       << 2;
     QTest::newRow("rows with a receipt passed over")
-        << 4 << QList<int>{1, 2, 3, 4} << QList<int>{2, 3} << "" << -1 << "" << QStringList{"AWB0001", "AWB0004"}
+        << 4 << QList<int>{1, 2, 3, 4} << QList<int>{2, 3} << QList<int>{} << "" << -1 << "" << QStringList{"AWB0001", "AWB0004"}
         << QStringList{"busy", "idle", "walk", "0/4:0", "1/4:1", "4/4:2", "busy", "idle", "end"} << 2;
     QTest::newRow("every row has its receipt")
-        << 2 << QList<int>{1, 2} << QList<int>{1, 2} << "" << -1 << "" << QStringList{}
+        << 2 << QList<int>{1, 2} << QList<int>{1, 2} << QList<int>{} << "" << -1 << "" << QStringList{}
         << QStringList{"busy", "idle", "walk", "0/2:0", "busy", "idle", "end"} << 2;
-    QTest::newRow("the third fails") << 5 << QList<int>{1, 2, 3, 4, 5} << QList<int>{} << "AWB0003" << -1
+    QTest::newRow("the third fails") << 5 << QList<int>{1, 2, 3, 4, 5} << QList<int>{} << QList<int>{} << "AWB0003" << -1
                                      << "Eroare de test la AWB AWB0003" << QStringList{"AWB0001", "AWB0002"}
                                      << QStringList{"busy", "idle", "walk", "0/5:0", "1/5:1", "2/5:2", "end"} << 1;
-    QTest::newRow("stopped after two") << 5 << QList<int>{1, 2, 3, 4, 5} << QList<int>{} << "" << 2 << ""
+    QTest::newRow("stopped after two") << 5 << QList<int>{1, 2, 3, 4, 5} << QList<int>{} << QList<int>{} << "" << 2 << ""
                                        << QStringList{"AWB0001", "AWB0002"}
                                        << QStringList{"busy", "idle", "walk", "0/5:0", "1/5:1", "2/5:2", "busy",
                                                       "idle", "end"}
                                        << 2;
+    QTest::newRow("rows without an AWB date passed over")
+        << 3 << QList<int>{1, 2, 3} << QList<int>{} << QList<int>{2} << "" << -1 << ""
+        << QStringList{"AWB0001", "AWB0003"}
+        << QStringList{"busy", "idle", "walk", "0/3:0", "1/3:1", "2/3:2", "busy", "idle", "end"} << 2;
 }
 
 void TestPostingRules::postAll() {
     QFETCH(int, rows);
     QFETCH(QList<int>, order);
     QFETCH(QList<int>, receipts);
+    QFETCH(QList<int>, undated);
     QFETCH(QString, failOn);
     QFETCH(int, stopAfter);
     QFETCH(QString, message);
@@ -214,6 +220,8 @@ void TestPostingRules::postAll() {
     QFETCH(QStringList, trace);
     QFETCH(int, refreshes);
     seed(std::max(rows, 0));
+    for (int i : undated)
+        f_->su.exec("update log_sameday_incasari set data_awb = null where awb = $1", {awb(i).toStdString()});
     if (rows >= 0) f_->search(std::chrono::year{2024} / 3 / 1);
     // Receipts made after the search still count: the walk reads nr_ch as
     // its own first refresh gives it.

@@ -37,13 +37,22 @@ public:
         informed.push_back(text);
         statusAtBox = status;
     }
-    void showStatus(const std::string& text) override { status = text; }
+    void warn(const std::string& text) override {
+        warned.push_back(text);
+        statusAtBox = status;
+    }
+    void showStatus(const std::string& text, bool noted) override {
+        status = text;
+        statusNoted = noted;
+    }
     void busy(bool) override {}
 
     std::optional<std::string> answer;
     std::unique_ptr<xlsx::Workbook> workbook;
     std::vector<std::string> informed;
+    std::vector<std::string> warned;
     std::string status = "(the line of an earlier take-over)";
+    bool statusNoted = false;
     std::string statusAtBox;
 };
 
@@ -79,13 +88,18 @@ private:
     std::string serverSha256(const QString& path);
 
     std::unique_ptr<rulestest::Fixture> f_;
+    std::string warning_;   // the last take-over's warning box ("" when none)
 };
 
 std::string TestTakeoverRecord::takeOver(const QString& path, const std::string& user) {
     Screen screen;
     screen.answer = path.toStdString();
     collections::Takeover(f_->log, f_->logIns, screen, user).run();
-    if (screen.informed != std::vector<std::string>{collections::kTakenOver}) return "(no confirmation box)";
+    // The designed box, or the warning when rows were noted; one of them.
+    warning_ = screen.warned.empty() ? std::string() : screen.warned.front();
+    const bool confirmed = screen.warned.empty() ? screen.informed == std::vector<std::string>{collections::kTakenOver}
+                                                 : screen.informed.empty() && screen.warned.size() == 1;
+    if (!confirmed || screen.statusNoted == screen.warned.empty()) return "(no confirmation box)";
     // The line is emptied when the previous workbook goes, and set after the box.
     if (!screen.statusAtBox.empty()) return "(status line at the box: " + screen.statusAtBox + ")";
     return screen.status;
@@ -187,6 +201,12 @@ void TestTakeoverRecord::everyKindOfRow() {
     QCOMPARE(takeOver(path, "ana"),
              std::string("Preluare: 4 randuri - 1 nou, 1 actualizat, 1 neschimbat, 1 pastrat (deja importat), "
                          "1 cu nota; total 1.365,75"));
+    QCOMPARE(warning_, std::string("Fisierul Excel a fost preluat, dar 1 din 4 randuri are nota:\n"
+                                   "- data AWB care nu se poate citi: 1\n"
+                                   "Randurile fara data AWB nu pot fi importate in VEK: corectati data in fisier si "
+                                   "preluati-l din nou, iar randurile se inlocuiesc.\n"
+                                   "Randurile cu nota se vad cu un clic pe \"Cu nota\", deasupra listei, sau pe "
+                                   "linia preluarii, sub ea."));
     QCOMPARE(f_->su.exec("select randuri, noi, actualizate, neschimbate, pastrate_postate, cu_nota, "
                          "suma_ramburs::text from log_sameday_preluari order by id desc limit 1"),
              testdb::Rows({{"4", "1", "1", "1", "1", "1", "1365.75"}}));

@@ -44,8 +44,9 @@ public:
     }
     void showInspection() override { trace << QStringLiteral("inspection"); }
     void inform(const std::string& text) override { trace << QStringLiteral("inform ") + QString::fromStdString(text); }
-    void showStatus(const std::string& text) override {
-        trace << QStringLiteral("status ") + QString::fromStdString(text);
+    void warn(const std::string& text) override { trace << QStringLiteral("warn ") + QString::fromStdString(text); }
+    void showStatus(const std::string& text, bool noted) override {
+        trace << (noted ? QStringLiteral("noted status ") : QStringLiteral("status ")) + QString::fromStdString(text);
     }
     void busy(bool on) override {
         depth += on ? 1 : -1;

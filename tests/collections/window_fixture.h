@@ -56,11 +56,15 @@ public:
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    // The texts of the boxes shown so far, "E: " or "I: " before each.
+    // The texts of the boxes shown so far, "E: ", "W: " or "I: " before each.
     QStringList texts() const {
         QStringList out;
-        for (const ui::MessageBox& b : boxes)
-            out << (b.kind == ui::MessageBox::Kind::Error ? QStringLiteral("E: ") : QStringLiteral("I: ")) + b.text;
+        for (const ui::MessageBox& b : boxes) {
+            const QString kind = b.kind == ui::MessageBox::Kind::Error     ? QStringLiteral("E: ")
+                                 : b.kind == ui::MessageBox::Kind::Warning ? QStringLiteral("W: ")
+                                                                           : QStringLiteral("I: ");
+            out << kind + b.text;
+        }
         return out;
     }
 

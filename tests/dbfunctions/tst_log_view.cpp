@@ -17,6 +17,10 @@ const std::string kReceiptInsert =
     "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
     "values (current_date + $1::integer, $2, $3, 10, 'RON', 'ALFA SRL')";
 
+// Stands for the collection logged without an AWB date: shown whatever the
+// start date, after the dated ones.
+constexpr int kUndated = 8999;
+
 }  // namespace
 
 class TestLogView : public QObject {
@@ -210,17 +214,20 @@ private slots:
     void awbDateRange_data() {
         QTest::addColumn<int>("start");          // offset from today
         QTest::addColumn<QList<int>>("shown");   // offsets of the rows shown
-        QTest::newRow("30 days back") << -30 << QList<int>{-30, -1, 0};
-        QTest::newRow("start on a logged day") << -1 << QList<int>{-1, 0};
-        QTest::newRow("today") << 0 << QList<int>{0};
-        QTest::newRow("tomorrow") << 1 << QList<int>{};
-        QTest::newRow("long ago") << -400 << QList<int>{-365, -31, -30, -1, 0};
+        QTest::newRow("30 days back") << -30 << QList<int>{-30, -1, 0, kUndated};
+        QTest::newRow("start on a logged day") << -1 << QList<int>{-1, 0, kUndated};
+        QTest::newRow("today") << 0 << QList<int>{0, kUndated};
+        QTest::newRow("tomorrow") << 1 << QList<int>{kUndated};
+        QTest::newRow("long ago") << -400 << QList<int>{-365, -31, -30, -1, 0, kUndated};
     }
 
     void awbDateRange() {
         QFETCH(int, start);
         QFETCH(QList<int>, shown);
         for (int day : {1, 0, -1, -30, -31, -365, 40}) logAt("AWB" + std::to_string(day + 1000), day);
+        c().su().exec("insert into log_sameday_incasari (awb, nume_destinatar, suma_ramburs, data_awb, err_ins_vek) "
+                      "values ('AWB" + std::to_string(kUndated + 1000) + "', 'POPESCU ION', 10, null, "
+                      "'Data AWB \"31/31/2026\" nu este o data')");
         QList<int> got;
         for (const auto& r : view(start)) got << QString::fromStdString(*r[col("awb")]).mid(3).toInt() - 1000;
         QCOMPARE(got, shown);

@@ -139,6 +139,41 @@ private slots:
         QCOMPARE(loggedAndPosted(second.awb), (QStringList{"2.00", "Sameday martie.xlsx", QString(), QString()}));
     }
 
+    // Two take-overs of one report at the same moment: its row without AWB is
+    // logged once. The second one's statement cannot see the first one's
+    // row; it then waits for the first to end and sees it, and its own copy
+    // goes. When the first is undone, the second keeps its row.
+    void rowWithoutAwbLoggedOnceByTwoTakeOvers_data() {
+        QTest::addColumn<QString>("dataAwb");
+        QTest::addColumn<bool>("firstCommits");
+        QTest::addColumn<QString>("records");   // noi/neschimbate of each take-over recorded
+        QTest::newRow("with its date") << "15.03.2024" << true << "1/0 0/1";
+        QTest::newRow("without a readable date") << "31/31/2026" << true << "1/0 0/1";
+        QTest::newRow("the first undone") << "15.03.2024" << false << "1/0";
+    }
+
+    void rowWithoutAwbLoggedOnceByTwoTakeOvers() {
+        QFETCH(QString, dataAwb);
+        QFETCH(bool, firstCommits);
+        QFETCH(QString, records);
+        Collection col;
+        col.awb = "";
+        col.dataAwb = dataAwb.toStdString();
+        const std::string report = dbf::toJson(std::vector{col});
+        testdb::Connection first = c().db().vek();
+        testdb::Connection second = c().db().vek();
+        first.exec("begin");
+        first.exec("select * from o_sameday_log_ins($1)", {report});
+        sendReport(second, report);
+        waitForLockedTakeOvers(1);
+        first.exec(firstCommits ? "commit" : "rollback");
+        QCOMPARE(QString::fromStdString(finish(second)), QString());
+        QCOMPARE(c().count("log_sameday_incasari"), 1L);
+        QCOMPARE(q(c().su().scalar("select string_agg(noi || '/' || neschimbate, ' ' order by id) "
+                                   "from log_sameday_preluari")),
+                 records);
+    }
+
     // The other order: the take-over holds the collection first; the posting
     // waits for it and then makes the receipt of the new values.
     void postingWaitingForATakeOver() {

@@ -626,6 +626,63 @@ private slots:
         QCOMPARE(c().count("log_sameday_incasari"), 1003L);
     }
 
+    // A collection logged without a readable AWB date (data_awb NULL, out of
+    // any receipt's reach) is replaced when a later report gives it with a
+    // readable one: by its AWB, or without AWB by all its other values. The
+    // log then holds no undated copy. Texts that no date form reads.
+    void undatedRowIsReplaced_data() {
+        QTest::addColumn<QString>("awb");
+        QTest::addColumn<QString>("unreadable");   // the first report's AWB date
+        QTest::addColumn<QString>("laterName");    // nume_destinatar in the later report
+        QTest::addColumn<bool>("posted");          // logged with its date and posted before
+        QTest::addColumn<bool>("oneReport");       // both in one report, the undated first
+        QTest::addColumn<QString>("log");          // awb data_awb nume_destinatar, " | " between rows
+        const QString awb = "1ONBLN100000001", same = "POPESCU ION";
+        const QString dated = awb + " 2024-03-15 " + same;
+        QTest::newRow("31/31/2026") << awb << "31/31/2026" << same << false << false << dated;
+        QTest::newRow("abc") << awb << "abc" << same << false << false << dated;
+        QTest::newRow("empty") << awb << "" << same << false << false << dated;
+        QTest::newRow("other values later") << awb << "31/31/2026" << "ALTUL" << false << false
+                                            << awb + " 2024-03-15 ALTUL";
+        QTest::newRow("posted, then an undated copy") << awb << "31/31/2026" << same << true << false << dated;
+        QTest::newRow("both in one report") << awb << "abc" << same << false << true << dated;
+        QTest::newRow("without AWB, the same values") << "" << "31/31/2026" << same << false << false
+                                                      << "- 2024-03-15 " + same;
+        QTest::newRow("without AWB, other values: another collection")
+            << "" << "31/31/2026" << "ALTUL" << false << false << "- 2024-03-15 ALTUL | - - " + same;
+    }
+
+    void undatedRowIsReplaced() {
+        QFETCH(QString, awb);
+        QFETCH(QString, unreadable);
+        QFETCH(QString, laterName);
+        QFETCH(bool, posted);
+        QFETCH(bool, oneReport);
+        QFETCH(QString, log);
+        Collection dated;
+        dated.awb = awb.toStdString();
+        Collection undated = dated;
+        undated.dataAwb = unreadable.toStdString();
+        Collection later = dated;
+        later.numeDestinatar = laterName.toStdString();
+        if (posted) {
+            c().logReport(dbf::toJson(std::vector{dated}));
+            c().post(std::string("ana"), dated.awb, std::string("2024-03-15"));
+        }
+        if (oneReport) {
+            c().logReport(dbf::toJson(std::vector{undated, later}));
+        } else {
+            c().logReport(dbf::toJson(std::vector{undated}));
+            QCOMPARE(c().count("log_sameday_incasari", "data_awb is null"), 1L);
+            c().logReport(dbf::toJson(std::vector{later}));
+        }
+        QCOMPARE(q(c().su().scalar("select string_agg(coalesce(awb, '-') || ' ' || coalesce(data_awb::text, '-') "
+                                   "|| ' ' || nume_destinatar, ' | ' order by data_awb nulls last, nume_destinatar) "
+                                   "from log_sameday_incasari")),
+                 log);
+        QCOMPARE(c().count("doc", "tip_doc = 'Ch_INC'"), posted ? 1L : 0L);
+    }
+
     // A text beyond what the server takes in one call is refused before it
     // is read, naming its size and the limit; one at the limit is read.
     void refusesAnOversizedText() {

@@ -108,6 +108,9 @@ private slots:
             << Report{[&] { Collection n = undated; n.sumaRamburs = "7"; return n; }(),
                       [&] { Collection n = noAwb1; n.sumaRamburs = "7"; return n; }()}
             << 1 << "2 1 1 0 0 2 14";
+        // The undated row goes; the dated one counts as new.
+        QTest::newRow("undated, then with its date") << Report{undated} << QStringList{} << Report{}
+                                                     << Report{collection("1ONBLNU")} << 1 << "1 1 0 0 0 0 100.50";
         QTest::newRow("posted, changed, taken over twice") << Report{cc} << QStringList{"1ONBLNC"} << Report{}
                                                            << Report{collection("1ONBLNC", "999")} << 2
                                                            << "1 0 0 0 1 0 999";
@@ -162,6 +165,47 @@ private slots:
             QCOMPARE(*c().su().scalar("select suma_ramburs::text from log_sameday_incasari where awb = '1ONBLNC'"),
                      std::string("100.50"));
         }
+    }
+
+    // The kinds of the report's notes, "kind: collections" one a line, the
+    // most frequent first (ties in the order of the list); NULL without a
+    // note. A collection with two notes counts under both kinds.
+    void kindsOfNote_data() {
+        QTest::addColumn<Report>("report");
+        QTest::addColumn<QString>("kinds");
+        auto with = [](const std::string& awb, auto change) {
+            Collection c = collection(awb);
+            change(c);
+            return c;
+        };
+        const Collection badDate = with("D1", [](Collection& c) { c.dataAwb = "31/31/2026"; });
+        const Collection noDate = with("D2", [](Collection& c) { c.dataAwb = ""; });
+        const Collection badAmountAndDate = with("D3", [](Collection& c) {
+            c.dataAwb = "abc";
+            c.sumaRamburs = "x";
+        });
+        QTest::newRow("no note") << Report{collection("A")} << QString();
+        QTest::newRow("most frequent first")
+            << Report{noDate, badDate, badAmountAndDate, collection("A")}
+            << "data AWB care nu se poate citi: 2\ndata AWB lipsa: 1\nsuma ramburs care nu este un numar: 1";
+        QTest::newRow("every other kind")
+            << Report{with("", [](Collection&) {}), with(std::string(101, 'L'), [](Collection&) {}),
+                      with("S1", [](Collection& c) { c.sumaRamburs = ""; }),
+                      with("S2", [](Collection& c) { c.sumaRamburs = "1E20"; }),
+                      with("S3", [](Collection& c) { c.sumaRamburs = "-5"; }),
+                      with("S4", [](Collection& c) { c.sumaRamburs = "1,234"; }),
+                      with("C1", [](Collection& c) { c.dataColectareRamburs = "31/31/2026"; }),
+                      collection("R"), collection("R")}
+            << "data colectare ramburs care nu se poate citi: 1\nAWB lipsa: 1\n"
+               "AWB mai lung de 100 de caractere: 1\nAWB repetat in raport: 1\nsuma ramburs lipsa: 1\n"
+               "suma ramburs care nu incape intr-o chitanta: 1\nsuma ramburs care nu este pozitiva: 1\n"
+               "suma ramburs cu mai mult de 2 zecimale: 1";
+    }
+
+    void kindsOfNote() {
+        QFETCH(Report, report);
+        QFETCH(QString, kinds);
+        QCOMPARE(q(c().vek().scalar("select tipuri_nota from o_sameday_log_ins($1)", {dbf::toJson(report)})), kinds);
     }
 
     // The program's settings reach the record; taking the same file (same

@@ -430,7 +430,7 @@ void TestSiteUpgrade::upgradedFunctionRecordsTakeOver() {
     fresh.awb = "1ONBLN100000009";
     fresh.sumaRamburs = "30";
     QCOMPARE(lines(vek.exec("select * from o_sameday_log_ins($1)", {dbf::toJson({posted, fresh})})),
-             std::string("2 | 1 | 0 | 0 | 1 | 0 | 180 | NULL | NULL\n"));
+             std::string("2 | 1 | 0 | 0 | 1 | 0 | 180 | NULL | NULL | NULL\n"));
     Connection su = site_->superuser();
     QCOMPARE(lines(su, "select utilizator, nume_fisier, sha256, randuri, noi, actualizate, neschimbate, "
                        "pastrate_postate, cu_nota, suma_ramburs from log_sameday_preluari order by id"),

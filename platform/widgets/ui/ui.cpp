@@ -123,8 +123,10 @@ void present(MessageBox::Kind kind, const QString& text) {
         p(box);
         return;
     }
-    QMessageBox m(kind == MessageBox::Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  box.caption, box.text, QMessageBox::Ok, box.owner.data());
+    const QMessageBox::Icon icon = kind == MessageBox::Kind::Error     ? QMessageBox::Critical
+                                   : kind == MessageBox::Kind::Warning ? QMessageBox::Warning
+                                                                       : QMessageBox::NoIcon;
+    QMessageBox m(icon, box.caption, box.text, QMessageBox::Ok, box.owner.data());
     m.setTextFormat(Qt::PlainText);
     m.setWindowModality(Qt::ApplicationModal);
     m.exec();
@@ -170,6 +172,8 @@ void showError(std::exception_ptr e) {
 }
 
 void showInfo(const QString& text) { present(MessageBox::Kind::Information, text); }
+
+void showWarning(const QString& text) { present(MessageBox::Kind::Warning, text); }
 
 MessagePresenter setMessagePresenter(MessagePresenter presenter) {
     return std::exchange(presenterSlot(), std::move(presenter));

@@ -86,11 +86,15 @@ void showError(std::exception_ptr e);
 // icon, one OK button, owned by boxOwner(), modal.
 void showInfo(const QString& text);
 
+// Shows a warning box: as showInfo, with the warning icon. For an action
+// that did its work but not all of it well.
+void showWarning(const QString& text);
+
 // What a box shows; handed to the presenter. Its text is shown as text, never
 // as markup, with the characters that would reorder it shown by their codes
 // (ui::shownText): messages carry file names, server texts and user names.
 struct MessageBox {
-    enum class Kind { Error, Information };
+    enum class Kind { Error, Information, Warning };
     Kind kind = Kind::Error;
     QString caption;
     QString text;
