@@ -216,13 +216,14 @@ const SiteState kSiteStates[] = {
      "has_function_privilege('ERP', 'sameday_quote(text)', 'EXECUTE'), "
      "obj_description('sameday_quote(text)'::regprocedure, 'pg_proc')",
      "t | t | Text intre ghilimele"},
-    {"an ERP role uses large objects through PUBLIC", "select 'the role may connect: see initTestCase'",
+    // The first release leaves the large-object functions to PUBLIC.
+    {"an ERP role uses large objects through PUBLIC",
+     "do $$ begin execute format('grant connect on database %I to ERP', current_database()); end $$",
      "select has_function_privilege('ERP', 'lo_create(oid)', 'EXECUTE'), "
      "has_function_privilege('vek', 'lo_create(oid)', 'EXECUTE')",
      "t | f"},
 };
 
-// The text with every ERP replaced by the role's name.
 // A record of take-overs as an earlier build made it: columns missing, the
 // time by another default.
 const char* const kEarlierRecordTable =
@@ -238,6 +239,7 @@ const char* const kRecordConstraints =
     "select conname, pg_get_constraintdef(oid) from pg_constraint "
     "where conrelid = 'log_sameday_preluari'::regclass order by 1";
 
+// The text with every ERP replaced by the role's name.
 std::string withRole(std::string sql, const std::string& role) {
     for (size_t at = sql.find("ERP"); at != std::string::npos; at = sql.find("ERP", at + role.size())) {
         sql.replace(at, 3, role);
@@ -341,7 +343,6 @@ void TestSiteUpgrade::initTestCase() {
     erp_ = std::make_unique<ErpRole>();
     states_ = firstReleaseDatabase("upgrade_states");
     Connection states = states_->superuser();
-    states.exec("grant connect on database " + states_->name() + " to " + erp_->name());
     for (const auto& state : kSiteStates) states.exec(withRole(state.setup, erp_->name()));
     states.exec(kEarlierRecordTable);
 
