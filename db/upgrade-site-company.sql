@@ -135,6 +135,58 @@ select f.n, f.stmt, p.proname::text as name, p.prokind,
        replace(pg_get_function_result(p.oid), 'wpv_upgrade_scratch.', 'public.') as result,
        replace(pg_get_functiondef(p.oid), 'wpv_upgrade_scratch.', 'public.') as def
   from pg_temp.new_functions f join pg_proc p on p.oid = f.fn;
+-- The tool's views of functions.sql (log_sameday_...), made in that schema
+-- too, over the ERP's tables in public. One missing is made, owned by
+-- vek_owner and closed to PUBLIC; one there with another definition is
+-- replaced in place (its owner and the rights given on it stay). One there
+-- that is not a view of vek_owner's is the site's own, never replaced.
+create temp table new_views (n integer primary key, stmt text not null) on commit drop;
+\i :views
+set local search_path = wpv_upgrade_scratch, public;
+do $$
+declare
+    r record;
+begin
+    for r in select stmt from pg_temp.new_views order by n loop
+        execute r.stmt;
+    end loop;
+end
+$$;
+set local search_path = '';
+create temp table upgrade_views on commit drop as
+select v.n, v.stmt, c.relname::text as name,
+       replace(pg_get_viewdef(c.oid), 'wpv_upgrade_scratch.', 'public.') as def,
+       o.relkind as old_kind, o.relowner as old_owner,
+       case when o.relkind = 'v' then pg_get_viewdef(o.oid) end as old_def
+  from pg_temp.new_views v
+  join pg_class c on c.relnamespace = 'wpv_upgrade_scratch'::regnamespace and c.relkind = 'v'
+   and c.relname = (regexp_match(v.stmt, '^\s*create\s+or\s+replace\s+view\s+([a-z_0-9]+)', 'i'))[1]
+  left join pg_class o on o.relnamespace = 'public'::regnamespace and o.relname = c.relname;
+do $$
+declare
+    c text;
+begin
+    select string_agg(format('%s (proprietar %s)', name, old_owner::regrole), ', ') into c
+      from pg_temp.upgrade_views
+     where old_kind is not null and (old_kind <> 'v' or old_owner <> 'vek_owner'::regrole);
+    if c is not null then
+        raise exception 'Obiectele % au numele unor vederi wParvolen, dar nu sunt vederi ale lui vek_owner: nu se inlocuiesc. Redenumiti-le, sau dati-le lui vek_owner daca sunt ale wParvolen', c;
+    end if;
+end
+$$;
+insert into upgrade_plan (what, sql)
+select case when x.k > 1 then null
+            when v.old_kind is null then format('se creeaza vederea %s, a lui vek_owner, inchisa pentru PUBLIC', v.name)
+            else format('se inlocuieste vederea %s (proprietarul ei si drepturile date pe ea raman)', v.name) end,
+       x.s
+  from pg_temp.upgrade_views v,
+       lateral (select v.stmt as s, 1 as k
+                union all
+                select format('alter view public.%I owner to vek_owner', v.name), 2 where v.old_kind is null
+                union all
+                select format('revoke all on public.%I from public', v.name), 3 where v.old_kind is null) x
+ where v.old_def is distinct from v.def
+ order by v.n, x.k;
 drop schema wpv_upgrade_scratch cascade;
 
 -- A function of the database (not vek_owner's) with the name and signature

@@ -97,6 +97,7 @@ const std::map<std::string, std::string>& catalogFacts() {
          "select oid::regprocedure::text, proacl::text from pg_proc where pronamespace = 'pg_catalog'::regnamespace "
          "and (proname like 'lo\\_%' or proname in ('loread', 'lowrite')) order by 1"},
         {"schema", "select nspname, nspowner::regrole, nspacl::text from pg_namespace where nspname = 'public'"},
+        {"views", "select viewname, definition from pg_views where schemaname = 'public' order by 1"},
     };
     return facts;
 }
@@ -216,6 +217,16 @@ const SiteState kSiteStates[] = {
      "has_function_privilege('ERP', 'sameday_quote(text)', 'EXECUTE'), "
      "obj_description('sameday_quote(text)'::regprocedure, 'pg_proc')",
      "t | t | Text intre ghilimele"},
+    // A later release's view of the receipts, narrower, read by the ERP.
+    {"the site's grant on an earlier take of the tool's view",
+     "create view log_sameday_chitante as select d.data_doc, d.nr_doc from doc d where d.tip_doc = 'Ch_INC'; "
+     "alter view log_sameday_chitante owner to vek_owner; revoke all on log_sameday_chitante from public; "
+     "grant select on log_sameday_chitante to ERP",
+     "select has_table_privilege('ERP', 'log_sameday_chitante', 'SELECT'), "
+     "has_table_privilege('vek', 'log_sameday_chitante', 'SELECT'), "
+     "(select string_agg(attname, ',' order by attnum) from pg_attribute "
+     "where attrelid = 'log_sameday_chitante'::regclass and attnum > 0)",
+     "t | t | data_doc,nr_doc,awb,alocat"},
     // The first release leaves the large-object functions to PUBLIC.
     {"an ERP role uses large objects through PUBLIC",
      "do $$ begin execute format('grant connect on database %I to ERP', current_database()); end $$",
@@ -368,6 +379,8 @@ void TestSiteUpgrade::upgradeSucceeds() {
         {"se face din nou functia public.o_sameday_log_ins(text)", company + "actualizare reusita"},
         {"se sterge functia public.sameday_text_to_amount(text)", company + "actualizare reusita"},
         {"se creeaza tabela log_sameday_preluari", company + "actualizare reusita"},
+        {"se creeaza vederea log_sameday_chitante", company + "actualizare reusita"},
+        {"drept nou: vek: SELECT pe tabela log_sameday_chitante", company + "actualizare reusita"},
         {"limita de conexiuni a lui vek: 40", "rolul vek: actualizare reusita"},
     };
     for (const auto& [change, done] : listedBeforeDone) {
@@ -472,6 +485,10 @@ void TestSiteUpgrade::refusesOtherDatabases_data() {
         << true << "create function sameday_trim(p text) returns text language sql return btrim(p)"
         << "public.sameday_trim(text) (proprietar postgres) au numele si semnatura unor functii wParvolen, dar nu "
            "sunt ale lui vek_owner: nu se inlocuiesc";
+    QTest::newRow("the site's table has a tool view's name")
+        << true << "create table log_sameday_chitante (nr_doc text)"
+        << "log_sameday_chitante (proprietar postgres) au numele unor vederi wParvolen, dar nu sunt vederi ale lui "
+           "vek_owner: nu se inlocuiesc";
     QTest::newRow("the site's view uses a function made again")
         << true << "create view sameday_preluari_azi as select o_sameday_log_ins('[]') as randuri"
         << "de ele depind obiecte ale bazei de date: view sameday_preluari_azi (foloseste public.o_sameday_log_ins(text))";
