@@ -36,15 +36,17 @@ create schema wpv_upgrade_scratch;
 set local search_path = wpv_upgrade_scratch, public;
 create temp table new_objects (n integer primary key, stmt text not null) on commit drop;
 \i :objects
-do $$
+-- Runs statements in their order, with the search path of the caller.
+create function pg_temp.upgrade_execute(pstmts text[]) returns void language plpgsql as $f$
 declare
-    r record;
+    s text;
 begin
-    for r in select stmt from pg_temp.new_objects order by n loop
-        execute r.stmt;
+    foreach s in array pstmts loop
+        execute s;
     end loop;
 end
-$$;
+$f$;
+select pg_temp.upgrade_execute(array(select stmt from pg_temp.new_objects order by n)) \g /dev/null
 create temp view upgrade_missing_objects as
 select o.n, o.stmt, m[3] as name,
        case lower(m[1]) when 'table' then 'tabela' when 'sequence' then 'secventa' else 'indexul' end as kind
@@ -143,15 +145,7 @@ select f.n, f.stmt, p.proname::text as name, p.prokind,
 create temp table new_views (n integer primary key, stmt text not null) on commit drop;
 \i :views
 set local search_path = wpv_upgrade_scratch, public;
-do $$
-declare
-    r record;
-begin
-    for r in select stmt from pg_temp.new_views order by n loop
-        execute r.stmt;
-    end loop;
-end
-$$;
+select pg_temp.upgrade_execute(array(select stmt from pg_temp.new_views order by n)) \g /dev/null
 set local search_path = '';
 create temp table upgrade_views on commit drop as
 select v.n, v.stmt, c.relname::text as name,
