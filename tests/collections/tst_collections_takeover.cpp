@@ -244,7 +244,13 @@ void TestCollectionsTakeover::demoReportUnderUsSettings() {
     f_->su.exec("truncate log_sameday_incasari");
     regional::setOverride(workstation("M/d/yyyy", "h:mm:ss tt"));
     takeOver(QStringLiteral(DEMO_WORKBOOK));
-    QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
+    // The same box under both settings: the one noted row ("ieri") makes it
+    // the warning, never one that counts unreadable AWB dates.
+    const QStringList boxes = f_->screen->texts();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1], boxes[0]);
+    QVERIFY2(boxes[0].startsWith(QStringLiteral("W: ")) && boxes[0].contains(QStringLiteral(" 1 din 22 ")),
+             qPrintable(boxes[0]));
     QVERIFY(uploads().back().find("/20") != std::string::npos);   // the dates travel as month/day/year
 
     QCOMPARE(f_->scalarInt("select count(*) from log_sameday_incasari where data_awb is null"), 0LL);
