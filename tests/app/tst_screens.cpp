@@ -33,7 +33,7 @@
 
 namespace {
 
-struct ScreenSpec {
+struct ScreenSetup {
     const char* name;
     int width, height;  // the work area, in the screen's pixels
     int dpi;            // 96 is 100 %
@@ -41,7 +41,7 @@ struct ScreenSpec {
 
 // Work areas: 1920 × 1080 less a taskbar of 40 pixels (100 %) and of 60
 // (150 %); a 1366 × 768 laptop at 125 % less 50.
-constexpr ScreenSpec kScreens[] = {
+constexpr ScreenSetup kScreens[] = {
     {"1920x1080 100%", 1920, 1040, 96},
     {"1920x1080 150%", 1920, 1020, 144},
     {"1366x768 125%", 1366, 718, 120},
@@ -50,7 +50,7 @@ constexpr ScreenSpec kScreens[] = {
 QByteArray screensConfiguration() {
     QByteArray json = R"({"windowFrameMargins": true, "screens": [)";
     int x = 0;
-    for (const ScreenSpec& s : kScreens) {
+    for (const ScreenSetup& s : kScreens) {
         if (x > 0) json += ',';
         json += QStringLiteral(R"({"name": "%1", "x": %2, "y": 0, "width": %3, "height": %4, )"
                                R"("logicalDpi": %5, "logicalBaseDpi": 96, "dpr": 1})")
@@ -71,8 +71,8 @@ QScreen* screenNamed(const QString& name) {
     return nullptr;
 }
 
-const ScreenSpec& specNamed(const QString& name) {
-    for (const ScreenSpec& s : kScreens)
+const ScreenSetup& setupNamed(const QString& name) {
+    for (const ScreenSetup& s : kScreens)
         if (name == QLatin1String(s.name)) return s;
     return kScreens[0];
 }
@@ -95,7 +95,7 @@ private:
 
 void TestScreens::initTestCase() {
     QCOMPARE(QGuiApplication::screens().size(), qsizetype(std::size(kScreens)));
-    for (const ScreenSpec& s : kScreens) {
+    for (const ScreenSetup& s : kScreens) {
         QScreen* screen = screenNamed(QLatin1String(s.name));
         QVERIFY(screen != nullptr);
         QCOMPARE(screen->devicePixelRatio(), s.dpi / 96.0);
@@ -106,7 +106,7 @@ void TestScreens::windowsFitTheirScreen_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QSize>("design");
-    for (const ScreenSpec& s : kScreens) {
+    for (const ScreenSetup& s : kScreens) {
         for (auto [window, design] : {std::pair{"main", QSize(408, 278)}, std::pair{"login", QSize(362, 158)},
                                       std::pair{"collections", QSize(1234, 711)},
                                       std::pair{"history", QSize(1100, 420)}}) {
@@ -157,9 +157,9 @@ void TestScreens::windowsFitTheirScreen() {
 
 void TestScreens::checkFits(QWidget* window, const QString& screenName, QSize design) {
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    const ScreenSpec& spec = specNamed(screenName);
+    const ScreenSetup& setup = setupNamed(screenName);
     QCOMPARE(window->screen()->name(), screenName);
-    const double ratio = spec.dpi / 96.0;
+    const double ratio = setup.dpi / 96.0;
     QCOMPARE(window->devicePixelRatio(), ratio);
     const QRect work = window->screen()->availableGeometry();
     const QRect frame = window->frameGeometry();
@@ -171,10 +171,10 @@ void TestScreens::checkFits(QWidget* window, const QString& screenName, QSize de
                                                   .arg(work.width())
                                                   .arg(work.height())));
     // In the screen's own pixels (Qt rounds the scaled size).
-    QVERIFY(qRound(frame.width() * ratio) <= spec.width);
-    QVERIFY(qRound(frame.height() * ratio) <= spec.height);
+    QVERIFY(qRound(frame.width() * ratio) <= setup.width);
+    QVERIFY(qRound(frame.height() * ratio) <= setup.height);
     // At 100 % with room enough, the design's size.
-    if (spec.dpi == 96) QCOMPARE(window->size(), design);
+    if (setup.dpi == 96) QCOMPARE(window->size(), design);
     // Every control shown lies within the window (what a grid scrolls lies
     // within the grid, shown as far as its room goes).
     auto scrolled = [window](const QWidget* w) {
