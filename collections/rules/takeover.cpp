@@ -99,6 +99,8 @@ void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path) {
         const regional::Settings regional = regional::current();
         std::string text = report::collectionsUpload(sheet, path, regional);
         logIns_.paramByName(LogInsCall::report.name).setText(std::move(text));
+        // The text (up to 128 MiB) is not kept once the call is done, on any path.
+        const wpv::OnExit releaseText([this] { logIns_.paramByName(LogInsCall::report.name).setNull(); });
         db::Connection::Use held(logIns_.connection());
         settings_.paramByName("putilizator").setText(user_);
         settings_.paramByName("pfisier").setText(report::fileNameOf(path));

@@ -168,6 +168,8 @@ void TestTakeoverRules::steps() {
     QCOMPARE(screen.depth, 0);
     QCOMPARE(f_->log.active(), searched);
     if (searched) QCOMPARE(static_cast<int>(f_->log.recordCount()), logRows);
+    // Whatever happened, the upload text is not kept after the take-over.
+    QVERIFY(f_->logIns.paramByName(collections::LogInsCall::report.name).isNull());
     // Whatever happened, the database holds what the log query shows.
     QCOMPARE(f_->scalarInt("select count(*) from log_sameday_incasari"), static_cast<long long>(searched ? logRows : 1));
 }
