@@ -375,7 +375,7 @@ void TfImportIncasariSameday::ButtonAlegeFisierClick() {
 }
 
 void TfImportIncasariSameday::ButtonIstoricPreluariClick() {
-    if (!fIstoricPreluari) fIstoricPreluari = new TfIstoricPreluari(dm_, this);
+    if (!fIstoricPreluari) fIstoricPreluari = new TfIstoricPreluari(dm_, this, &dsLogSamedayIncasari);
     const ui::BusyHold busy(*this);
     fIstoricPreluari->FormOpen();
 }

@@ -1,9 +1,11 @@
 #include "collections/history/u_fIstoricPreluari.h"
 
+#include "collections/rules/takeback.h"
 #include "collections/rules/takeover_record.h"
 #include "error/error.h"
 #include "grid/data_grid.h"
 #include "session/u_dmCon.h"
+#include "ui/busy.h"
 #include "ui/design.h"
 #include "ui/ui.h"
 
@@ -19,12 +21,28 @@ namespace {
 constexpr int kWidth = 1100;
 constexpr int kHeight = 420;
 
+// The take-back's boxes over the history, which is busy while it runs.
+class TakeBackScreen : public collections::TakeBackScreen {
+public:
+    explicit TakeBackScreen(QWidget& window) : holds_(window) {}
+    bool confirm(const std::string& question) override { return ui::askYesNo(QString::fromStdString(question)); }
+    void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
+    void warn(const std::string& text) override { ui::showWarning(QString::fromStdString(text)); }
+    void busy(bool on) override { holds_.busy(on); }
+
+private:
+    ui::BusyHolds holds_;
+};
+
 }  // namespace
 
-TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent)
+TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent, db::Query* log)
     : QWidget(parent, Qt::Dialog),
       dsLogSamedayPreluari("dsLogSamedayPreluari", dm.conVek, collections::historyStatement(),
-                           collections::historyColumns()) {
+                           collections::historyColumns(), {"id"}),
+      o_sameday_preluare_anulare(dm.conVek),
+      dm_(dm),
+      log_(log) {
     setObjectName(QStringLiteral("fIstoricPreluari"));
     setWindowTitle(QStringLiteral("Istoric preluari"));
     setFont(ui::designFont(QStringLiteral("Segoe UI"), 9));
@@ -37,12 +55,18 @@ TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent)
     ButtonInchide = ui::button(this, "ButtonInchide", QStringLiteral("Inchide"), QRect(0, 0, scaled(75), scaled(25)));
     ButtonInchide->setFixedSize(scaled(75), scaled(25));
     connect(ButtonInchide, &QPushButton::clicked, this, ui::handler([this] { hide(); }));
+    ButtonAnuleazaPreluarea = ui::button(this, "ButtonAnuleazaPreluarea", QLatin1String(collections::kTakeBackButton),
+                                         QRect(0, 0, scaled(130), scaled(25)));
+    ButtonAnuleazaPreluarea->setFixedSize(scaled(130), scaled(25));
+    connect(ButtonAnuleazaPreluarea, &QPushButton::clicked, this,
+            ui::handler([this] { ButtonAnuleazaPreluareaClick(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(scaled(8), scaled(8), scaled(8), scaled(8));
     layout->setSpacing(scaled(6));
     layout->addWidget(cxGridIstoric, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonAnuleazaPreluarea);
     buttons->addStretch(1);
     buttons->addWidget(ButtonInchide);
     layout->addLayout(buttons);
@@ -74,6 +98,8 @@ void TfIstoricPreluari::createGrid(TdmCon& dm) {
         {"pastrate_postate", "Pastrate (deja importate)", 140},
         {"cu_nota", "Cu nota", 55},
         {"suma_ramburs", "Suma ramburs", 95},
+        {"data_anulare", "Anulata la", 125},
+        {"utilizator_anulare", "Anulata de", 80},
         {"sha256", "SHA-256 fisier", 420},
     };
     for (const Column& c : columns)
@@ -103,4 +129,18 @@ void TfIstoricPreluari::FormOpen() {
     show();
     raise();
     activateWindow();
+}
+
+void TfIstoricPreluari::ButtonAnuleazaPreluareaClick() {
+    const int row = cxGridIstoric->focusedViewRow();
+    const long record = cxGridIstoric->focusedRecord();
+    if (!dsLogSamedayPreluari.active() || record < 0) throw wpv::Error(collections::kChooseTakeover);
+    dsLogSamedayPreluari.setRecNo(record);
+    const collections::TakeBackChoice choice{
+        dsLogSamedayPreluari.asString("id"), dsLogSamedayPreluari.asString("nume_fisier"),
+        cxGridIstoric->cellText(row, cxGridIstoric->columnIndex(QStringLiteral("data_preluare"))).toStdString()};
+    TakeBackScreen screen(*this);
+    if (!collections::takeBack(choice, o_sameday_preluare_anulare, log_, dm_.glUser.toStdString(), screen)) return;
+    const ui::BusyHold busy(*this);
+    dsLogSamedayPreluari.refresh();
 }

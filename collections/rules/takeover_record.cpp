@@ -146,7 +146,8 @@ std::string fileSha256(const std::string& path) {
 const std::string& historyStatement() {
     static const std::string sql =
         "SELECT (data_preluare AT TIME ZONE 'UTC')::timestamp AS data_preluare, utilizator, nume_fisier, randuri,\n"
-        "       noi, actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs, sha256\n"
+        "       noi, actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs, sha256, id::text AS id,\n"
+        "       (data_anulare AT TIME ZONE 'UTC')::timestamp AS data_anulare, utilizator_anulare\n"
         "  FROM log_sameday_preluari ORDER BY id DESC";
     return sql;
 }
@@ -165,6 +166,9 @@ std::vector<db::FieldDef> historyColumns() {
         {"cu_nota", FieldKind::Integer, 0, true, true},
         {"suma_ramburs", FieldKind::Double, 0, true, true},
         {"sha256", FieldKind::LongText, 0, false, true},
+        {"id", FieldKind::LongText, 0, true, true},
+        {"data_anulare", FieldKind::DateTime, 0, false, true},
+        {"utilizator_anulare", FieldKind::LongText, 0, false, true},
     };
 }
 

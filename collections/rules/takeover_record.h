@@ -85,7 +85,9 @@ std::string regionalTimestamp(const std::string& serverText, const regional::Set
 std::string fileSha256(const std::string& path);
 
 // The history "Istoric preluari": every record, the last written first (by
-// its id); the time, recorded in UTC, in the session's time zone.
+// its id, which the take-back names); the times, recorded in UTC, in the
+// session's time zone; when and by whom a take-over was taken back (NULL
+// while it stands).
 const std::string& historyStatement();
 std::vector<db::FieldDef> historyColumns();
 
