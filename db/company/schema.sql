@@ -351,6 +351,7 @@ create table log_sameday_preluari_jurnal (
     nume_fisier             text,
     err_ins_vek             text
 );
+-- One index only, on the take-over: every take-over writes a row here per row
+-- it writes in the log, and the take-back, which is rare, finds the later
+-- take-overs of its collections by this one too (those after it).
 create index log_sameday_preluari_jurnal_preluare on log_sameday_preluari_jurnal (id_preluare);
--- The later take-overs of one collection.
-create index log_sameday_preluari_jurnal_awb on log_sameday_preluari_jurnal (awb, data_awb, id_preluare);
