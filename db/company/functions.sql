@@ -629,10 +629,10 @@ $$;
 -- notes, one pass; the collections given more than once (the general way
 -- merges them; the quick way only counts them, and when there are any the
 -- report is read again the general way); the upsert.
--- What taking the take-over back needs (jurnal, without id_preluare): the
--- key of every row inserted with an AWB (rows without AWB:
--- fara_awb_noi), the values before of every row updated and of every row
--- deleted. The collections of the report already logged are locked first,
+-- What taking the take-over back needs: the key of every row inserted with
+-- an AWB (noi_awb, noi_data_awb; rows without AWB: fara_awb_noi), and
+-- (jurnal, without id_preluare) the values before of every row updated and
+-- of every row deleted. The collections of the report already logged are locked first,
 -- in the order of their key (dated ones by data_awb and awb, then undated
 -- ones by awb), and read under their locks: their values before. A row that
 -- another take-over logged after this statement began is not among them;
@@ -643,6 +643,7 @@ create function sameday_log_report(ptext text, preport json, pquick boolean, pha
                                    out pastrate_postate integer, out cu_nota integer, out suma_ramburs numeric,
                                    out ultime bigint, out max_ord bigint, out ultim_ord bigint,
                                    out repetate bigint, out fara_awb_noi tid[], out tipuri_nota text,
+                                   out noi_awb text[], out noi_data_awb date[],
                                    out jurnal log_sameday_preluari_jurnal[], out fara_vechi bigint)
 language sql volatile
 as $$
@@ -976,23 +977,23 @@ as $$
                array_agg(w.fara_awb) filter (where w.fara_awb is not null) as fara_awb_noi
           from (select * from recorded union all select * from undated) as w
     ),
-    -- For the take-back: the key of a row inserted with an AWB; the values
-    -- before of a row updated (found by its key among those locked first:
-    -- 'infinity' stands for no date, which no AWB date is) and of a row
+    -- For the take-back: the keys of the rows inserted with an AWB; the
+    -- values before of a row updated (found by its key among those locked
+    -- first: 'infinity' stands for no date, which no AWB date is) and of a row
     -- deleted.
+    inserted_keys as (
+        select array_agg(w.awb) as noi_awb, array_agg(w.data_awb) as noi_data_awb
+          from (select * from recorded union all select * from undated) as w
+         where w.inserted and w.awb is not null
+    ),
     journal as (
         select array_agg(j.e) as jurnal, count(*) filter (where j.missing) as fara_vechi
-          from (select row(null, 'n', null, w.awb, null, null, null, null, null, null, null, w.data_awb,
-                           null, null, null, null)::log_sameday_preluari_jurnal as e,
-                       false as missing
-                  from (select * from recorded union all select * from undated) as w
-                 where w.inserted and w.awb is not null
-                union all
-                select row(null, case when w.kept then 'p' else 'a' end, b.data_log, w.awb, b.nume_destinatar,
+          from (select row(null, case when w.kept then 'p' else 'a' end, b.data_log, w.awb, b.nume_destinatar,
                            b.judet_destinatar, b.oras_destinatar, b.adresa_destinatar, b.adresa_ridicare,
                            b.referinta_client, b.suma_ramburs, w.data_awb, b.data_colectare_ramburs,
-                           b.numar_colete_livrate, b.nume_fisier, b.err_ins_vek)::log_sameday_preluari_jurnal,
-                       b.awb is null
+                           b.numar_colete_livrate, b.nume_fisier, b.err_ins_vek, null, null)::log_sameday_preluari_jurnal
+                           as e,
+                       b.awb is null as missing
                   from (select * from recorded union all select * from undated) as w
                   left join (select * from before_dated union all select * from before_undated) as b
                     on b.awb = w.awb and coalesce(b.data_awb, 'infinity') = coalesce(w.data_awb, 'infinity')
@@ -1001,7 +1002,7 @@ as $$
                 select row(null, 's', d.data_log, d.awb, d.nume_destinatar, d.judet_destinatar, d.oras_destinatar,
                            d.adresa_destinatar, d.adresa_ridicare, d.referinta_client, d.suma_ramburs, d.data_awb,
                            d.data_colectare_ramburs, d.numar_colete_livrate, d.nume_fisier,
-                           d.err_ins_vek)::log_sameday_preluari_jurnal,
+                           d.err_ins_vek, null, null)::log_sameday_preluari_jurnal,
                        false
                   from replaced as d) as j
     ),
@@ -1033,8 +1034,9 @@ as $$
                  group by t.ord, t.tip) as k
     )
     select r.randuri, w.noi, w.actualizate, w.pastrate_postate, r.cu_nota, r.suma_ramburs,
-           r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota, j.jurnal, j.fara_vechi
-      from report_rows r, written w, repeated x, note_kinds k, journal j
+           r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota, i.noi_awb,
+           i.noi_data_awb, j.jurnal, j.fara_vechi
+      from report_rows r, written w, repeated x, note_kinds k, inserted_keys i, journal j
 $$;
 
 -- Rows without an AWB that a take-over has just logged (prows, their ctid)
@@ -1256,25 +1258,46 @@ begin
     values (clock_timestamp() at time zone 'UTC', v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate,
             neschimbate, pastrate_postate, cu_nota, suma_ramburs, true)
     returning id into v_id;
-    -- What taking it back needs, beside the record: the statement's journal
-    -- and the rows without AWB it inserted that are still there (not the
-    -- copies sameday_fara_awb_dubluri deleted).
+    -- What taking it back needs, beside the record: the keys of the rows it
+    -- inserted with an AWB in one row, the statement's journal, and the rows
+    -- without AWB it inserted that are still there (not the copies
+    -- sameday_fara_awb_dubluri deleted).
     insert into log_sameday_preluari_jurnal (id_preluare, fel, data_log, awb, nume_destinatar, judet_destinatar,
                                              oras_destinatar, adresa_destinatar, adresa_ridicare, referinta_client,
                                              suma_ramburs, data_awb, data_colectare_ramburs, numar_colete_livrate,
-                                             nume_fisier, err_ins_vek)
+                                             nume_fisier, err_ins_vek, awb_noi, data_awb_noi)
+    select v_id, 'c', null, null, null, null, null, null, null, null, null, null, null, null, null, null,
+           r.noi_awb, r.noi_data_awb
+     where r.noi_awb is not null
+    union all
     select v_id, j.fel, j.data_log, j.awb, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar,
            j.adresa_destinatar, j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_awb,
-           j.data_colectare_ramburs, j.numar_colete_livrate, j.nume_fisier, j.err_ins_vek
+           j.data_colectare_ramburs, j.numar_colete_livrate, j.nume_fisier, j.err_ins_vek, null, null
       from unnest(r.jurnal) as j
     union all
     select v_id, 'n', l.data_log, l.awb, l.nume_destinatar, l.judet_destinatar, l.oras_destinatar,
            l.adresa_destinatar, l.adresa_ridicare, l.referinta_client, l.suma_ramburs, l.data_awb,
-           l.data_colectare_ramburs, l.numar_colete_livrate, l.nume_fisier, l.err_ins_vek
+           l.data_colectare_ramburs, l.numar_colete_livrate, l.nume_fisier, l.err_ins_vek, null, null
       from log_sameday_incasari l
      where l.ctid = any(r.fara_awb_noi);
     return next;
 end
+$$;
+
+-- The collections with an AWB that the take-overs pde to pla (their ids)
+-- wrote, from their journal: id_preluare, what each did (fel; the keys of
+-- inserted rows as 'n') and its key.
+create function sameday_jurnal_chei(pde bigint, pla bigint)
+returns table (id_preluare bigint, fel char(1), awb text, data_awb date)
+language sql stable
+as $$
+select j.id_preluare, j.fel, j.awb, j.data_awb
+  from log_sameday_preluari_jurnal j
+ where j.id_preluare between pde and pla and j.awb is not null
+union all
+select j.id_preluare, 'n', k.awb, k.data_awb
+  from log_sameday_preluari_jurnal j, unnest(j.awb_noi, j.data_awb_noi) as k(awb, data_awb)
+ where j.id_preluare between pde and pla and j.fel = 'c'
 $$;
 
 -- AWBs as a refusal names them: in their order, at most 20, then how many
@@ -1343,14 +1366,13 @@ begin
 
     perform from log_sameday_incasari l
      where l.data_awb is not null and l.awb is not null
-       and (l.data_awb, l.awb) in (select j.data_awb, j.awb from log_sameday_preluari_jurnal j
-                                    where j.id_preluare = pid and j.data_awb is not null and j.awb is not null)
+       and (l.data_awb, l.awb) in (select j.data_awb, j.awb from sameday_jurnal_chei(pid, pid) j
+                                    where j.data_awb is not null)
      order by l.data_awb, l.awb
        for update of l;
     perform from log_sameday_incasari l
      where l.data_awb is null and l.awb is not null
-       and l.awb in (select j.awb from log_sameday_preluari_jurnal j
-                      where j.id_preluare = pid and j.data_awb is null and j.awb is not null)
+       and l.awb in (select j.awb from sameday_jurnal_chei(pid, pid) j where j.data_awb is null)
      order by l.awb
        for update of l;
     perform from log_sameday_incasari l
@@ -1371,7 +1393,7 @@ begin
                                                               j.adresa_ridicare, j.referinta_client, j.suma_ramburs,
                                                               j.numar_colete_livrate, j.nume_fisier)) as h
                from log_sameday_preluari_jurnal j
-              where j.id_preluare = pid and j.awb is null
+              where j.id_preluare = pid and j.awb is null and j.fel <> 'c'
               order by 1) as k;
 
     -- A later take-over (the record written after this one), not taken
@@ -1380,15 +1402,14 @@ begin
     select array_agg(distinct x.awb), min(x.id_preluare)
       into v_awbs, v_id
       from (select j.awb, k.id_preluare
-              from log_sameday_preluari_jurnal j
-              join log_sameday_preluari_jurnal k
+              from sameday_jurnal_chei(pid, pid) j
+              join sameday_jurnal_chei(pid + 1, 9223372036854775807) k
                 on k.awb = j.awb and coalesce(k.data_awb, 'infinity') = coalesce(j.data_awb, 'infinity')
-             where j.id_preluare = pid and k.id_preluare > pid
             union all
             select 'fara AWB', k.id_preluare
               from log_sameday_preluari_jurnal j
               join log_sameday_preluari_jurnal k
-                on k.awb is null
+                on k.awb is null and k.fel <> 'c'
                and (k.data_awb, k.nume_destinatar, k.judet_destinatar, k.oras_destinatar, k.adresa_destinatar,
                     k.adresa_ridicare, k.referinta_client, k.suma_ramburs, k.data_colectare_ramburs,
                     k.numar_colete_livrate, k.nume_fisier)
@@ -1396,7 +1417,7 @@ begin
                    (j.data_awb, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar, j.adresa_destinatar,
                     j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_colectare_ramburs,
                     j.numar_colete_livrate, j.nume_fisier)
-             where j.id_preluare = pid and j.awb is null and k.id_preluare > pid) as x
+             where j.id_preluare = pid and j.awb is null and j.fel <> 'c' and k.id_preluare > pid) as x
       join log_sameday_preluari q on q.id = x.id_preluare and q.data_anulare is null;
     if v_awbs is not null then
         select x.nume_fisier, x.data_preluare into p from log_sameday_preluari x where x.id = v_id;
@@ -1409,8 +1430,8 @@ begin
     -- that had it then was only noted).
     select array_agg(distinct j.awb)
       into v_awbs
-      from log_sameday_preluari_jurnal j
-     where j.id_preluare = pid and j.fel in ('n', 'a') and j.awb is not null and j.data_awb is not null
+      from sameday_jurnal_chei(pid, pid) j
+     where j.fel in ('n', 'a') and j.data_awb is not null
        and exists (select from doc d
                     where d.data_doc = j.data_awb and d.tip_doc = 'Ch_INC' and d.nr_doc = right(j.awb, 15));
     if v_awbs is not null then
@@ -1420,8 +1441,8 @@ begin
     end if;
 
     delete from log_sameday_incasari l
-     using log_sameday_preluari_jurnal j
-     where j.id_preluare = pid and j.fel = 'n' and l.awb = j.awb
+     using sameday_jurnal_chei(pid, pid) j
+     where j.fel = 'n' and l.awb = j.awb
        and coalesce(l.data_awb, 'infinity') = coalesce(j.data_awb, 'infinity');
     get diagnostics n = row_count;
     sterse := n;

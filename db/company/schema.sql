@@ -327,15 +327,16 @@ create index log_sameday_preluari_sha256 on log_sameday_preluari (sha256, data_p
 alter table log_sameday_preluari alter column data_preluare set default (clock_timestamp() at time zone 'UTC');
 
 -- What taking a take-over back needs, written by o_sameday_log_ins in the
--- same transaction as the take-over and its record: one row per log row the
--- take-over wrote. fel: 'n' a row it inserted (for a row without AWB, which
--- has no key, every value; otherwise its key awb, data_awb); 'a' a row it
+-- same transaction as the take-over and its record. fel: 'c' the keys of
+-- the rows it inserted with an AWB, all in one row (awb_noi, data_awb_noi:
+-- one journal row, not one per row, for the many a report inserts); 'n' a
+-- row without AWB it inserted (which has no key: every value); 'a' a row it
 -- updated, with its values before; 'p' a collection with its receipt that
 -- it only gave a note, with its values before; 's' a row without a readable
 -- AWB date that it deleted for the dated one, with its values.
 create table log_sameday_preluari_jurnal (
     id_preluare             bigint not null,
-    fel                     char(1) not null check (fel in ('n', 'a', 'p', 's')),
+    fel                     char(1) not null check (fel in ('c', 'n', 'a', 'p', 's')),
     data_log                timestamp,
     awb                     text,
     nume_destinatar         text,
@@ -349,9 +350,10 @@ create table log_sameday_preluari_jurnal (
     data_colectare_ramburs  date,
     numar_colete_livrate    text,
     nume_fisier             text,
-    err_ins_vek             text
+    err_ins_vek             text,
+    awb_noi                 text[],
+    data_awb_noi            date[]
 );
--- One index only, on the take-over: every take-over writes a row here per row
--- it writes in the log, and the take-back, which is rare, finds the later
--- take-overs of its collections by this one too (those after it).
+-- One index only, on the take-over: the take-back finds the later
+-- take-overs of its collections by it too (those after it).
 create index log_sameday_preluari_jurnal_preluare on log_sameday_preluari_jurnal (id_preluare);
