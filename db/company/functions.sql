@@ -605,7 +605,10 @@ $$;
 -- reading, what tells whether it held: how many objects ended the array
 -- (ultime), the place of the last object (max_ord) and of the one that ended
 -- it (ultim_ord), and how many collections it found more than once
--- (repetate).
+-- (repetate). With pnote_randuri, also the report's collections that drew a
+-- note (note_randuri, a JSON array in the report's order: obiect, the
+-- object's place in the array from 1; awb; data_awb; suma_ramburs; nota);
+-- otherwise NULL.
 --
 -- Reading.
 --   pquick: the text begins as the program writes it, '[{"awb":"'. It is cut
@@ -626,10 +629,12 @@ $$;
 -- merges them; the quick way only counts them, and when there are any the
 -- report is read again the general way); the upsert.
 create function sameday_log_report(ptext text, preport json, pquick boolean, phad_nul boolean,
+                                   pnote_randuri boolean,
                                    out randuri integer, out noi integer, out actualizate integer,
                                    out pastrate_postate integer, out cu_nota integer, out suma_ramburs numeric,
                                    out ultime bigint, out max_ord bigint, out ultim_ord bigint,
-                                   out repetate bigint, out fara_awb_noi tid[], out tipuri_nota text)
+                                   out repetate bigint, out fara_awb_noi tid[], out tipuri_nota text,
+                                   out note_randuri json)
 language sql volatile
 as $$
     -- Each stage ends in "offset 0", so that what it computes is computed once
@@ -959,10 +964,18 @@ as $$
                   join sameday_tipuri_nota() as t on ('; ' || s.note) like t.model
                  where not s.blank and s.note <> ''
                  group by t.ord, t.tip) as k
+    ),
+    -- The noted collections themselves, when asked for.
+    noted_rows as (
+        select json_agg(json_build_object('obiect', s.ord, 'awb', s.awb, 'data_awb', s.data_awb,
+                                          'suma_ramburs', s.suma_ramburs, 'nota', s.note) order by s.ord)
+                   as note_randuri
+          from (select * from src where pquick union all select * from deduped) as s
+         where pnote_randuri and not s.blank and s.note <> ''
     )
     select r.randuri, w.noi, w.actualizate, w.pastrate_postate, r.cu_nota, r.suma_ramburs,
-           r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota
-      from report_rows r, written w, repeated x, note_kinds k
+           r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota, n.note_randuri
+      from report_rows r, written w, repeated x, note_kinds k, noted_rows n
 $$;
 
 -- Rows without an AWB that a take-over has just logged (prows, their ctid)
@@ -1069,6 +1082,15 @@ $$;
 --   tipuri_nota          the kinds of those notes (sameday_tipuri_nota),
 --                        "kind: collections" one a line, the most frequent
 --                        first; NULL when no collection drew a note.
+--
+-- A try (the setting wparvolen.incercare on): the program shows what a
+-- take-over would do without recording it. It sets the setting local to a
+-- transaction that it rolls back after the call. The call does all a
+-- take-over does and returns the same row, but writes no record (so the
+-- record's identity draws no number that the rollback would not give back)
+-- and leaves in the transaction's setting wparvolen.incercare_note the
+-- collections that drew a note, as a JSON array (sameday_log_report's
+-- note_randuri; [] when none). Without the setting nothing of this happens.
 create function o_sameday_log_ins(pjsonincasramburs text)
 returns table (randuri integer, noi integer, actualizate integer, neschimbate integer,
                pastrate_postate integer, cu_nota integer, suma_ramburs numeric,
@@ -1088,6 +1110,10 @@ declare
     v_utilizator text := nullif(current_setting('wparvolen.utilizator', true), '');
     v_fisier text := nullif(current_setting('wparvolen.fisier', true), '');
     v_sha256 text := lower(nullif(current_setting('wparvolen.sha256', true), ''));
+    -- A try: what is recorded only by a take-over is left out under this one
+    -- condition.
+    v_incercare constant boolean := coalesce(nullif(current_setting('wparvolen.incercare', true), '')::boolean,
+                                             false);
 begin
     if v_sha256 !~ '^[0-9a-f]{64}$' then
         raise exception 'Setarea wparvolen.sha256 trebuie sa fie amprenta SHA-256 a fisierului (64 de cifre hexazecimale), nu %',
@@ -1131,7 +1157,7 @@ begin
         end if;
         begin
             -- (An expression, not a query: the text is passed on, not copied.)
-            r := sameday_log_report(pjsonincasramburs, report, quick, had_nul);
+            r := sameday_log_report(pjsonincasramburs, report, quick, had_nul, v_incercare);
             if quick and not (r.ultime = 1 and r.ultim_ord = r.max_ord and r.repetate = 0) then
                 raise exception 'not quick' using errcode = 'WPV01';
             end if;
@@ -1163,10 +1189,14 @@ begin
      where p.sha256 = v_sha256
      order by p.id desc
      limit 1;
-    insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi, actualizate,
-                                      neschimbate, pastrate_postate, cu_nota, suma_ramburs)
-    values (clock_timestamp() at time zone 'UTC', v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate,
-            neschimbate, pastrate_postate, cu_nota, suma_ramburs);
+    if v_incercare then
+        perform set_config('wparvolen.incercare_note', coalesce(r.note_randuri::text, '[]'), true);
+    else
+        insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi,
+                                          actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs)
+        values (clock_timestamp() at time zone 'UTC', v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate,
+                neschimbate, pastrate_postate, cu_nota, suma_ramburs);
+    end if;
     return next;
 end
 $$;
