@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+#include <string>
+
 namespace {
 
 // Sizes in pixels at 96 dpi.

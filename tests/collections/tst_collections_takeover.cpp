@@ -643,13 +643,7 @@ void TestCollectionsTakeover::trialThroughTheButton() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("<b>mixed.xlsx"));
     QVERIFY(QFile::copy(workbook("mixed.xlsx"), path));
-    const auto state = [this] {
-        return *f_->su.scalar("select concat_ws(E'\\n', (select string_agg(l::text, E'\\n' order by l::text) "
-                              "from log_sameday_incasari l), (select string_agg(p::text, E'\\n' order by p.id) "
-                              "from log_sameday_preluari p), (select last_value || ' ' || is_called "
-                              "from log_sameday_preluari_id_seq))");
-    };
-    const std::string before = state();
+    const std::string before = coltest::recordedState(f_->su);
 
     QPushButton* button = window().ButtonIncercarePreluare;
     const int dpi = window().logicalDpiX();
@@ -675,7 +669,7 @@ void TestCollectionsTakeover::trialThroughTheButton() {
     QCOMPARE(cells, QStringList({"5", "1ONB240000000104", "", "20,25",
                                  "Data AWB \"31.02.2024\" nu este o data (dd.MM.yyyy)"}));
 
-    QCOMPARE(state(), before);
+    QCOMPARE(coltest::recordedState(f_->su), before);
     QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     QCOMPARE(window().takeoverStatus(), status);
     QCOMPARE(window().cxGrid1->viewRowCount(), 4);

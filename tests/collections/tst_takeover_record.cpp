@@ -88,6 +88,9 @@ private slots:
 private:
     // One take-over of path by user; the status line it left.
     std::string takeOver(const QString& path, const std::string& user);
+    // good.xlsx taken over from path by ana, then its 103 posted; the file
+    // gone, for another to take its place.
+    void goodTakenOverThen103Posted(const QString& path);
     // The SHA-256 of the file's bytes, as PostgreSQL's sha256() computes it.
     std::string serverSha256(const QString& path);
 
@@ -107,6 +110,14 @@ std::string TestTakeoverRecord::takeOver(const QString& path, const std::string&
     // The line is emptied when the previous workbook goes, and set after the box.
     if (!screen.statusAtBox.empty()) return "(status line at the box: " + screen.statusAtBox + ")";
     return screen.status;
+}
+
+void TestTakeoverRecord::goodTakenOverThen103Posted(const QString& path) {
+    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), path));
+    takeOver(path, "ana");
+    f_->su.exec("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
+                "values ('2024-03-16', 'Ch_INC', 'ONB240000000103', 10, 'RON', 'Ion Rus')");
+    QVERIFY(QFile::remove(path));
 }
 
 std::string TestTakeoverRecord::serverSha256(const QString& path) {
@@ -195,11 +206,7 @@ void TestTakeoverRecord::sameFileAgain() {
 void TestTakeoverRecord::everyKindOfRow() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("good.xlsx"));
-    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), path));
-    takeOver(path, "ana");
-    f_->su.exec("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
-                "values ('2024-03-16', 'Ch_INC', 'ONB240000000103', 10, 'RON', 'Ion Rus')");
-    QVERIFY(QFile::remove(path));
+    goodTakenOverThen103Posted(path);
     QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/mixed.xlsx"), path));
 
     QCOMPARE(takeOver(path, "ana"),
@@ -255,25 +262,15 @@ void TestTakeoverRecord::aTryShowsWhatItWouldDo() {
     QFETCH(QStringList, noted);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("good.xlsx"));
-    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), path));
-    takeOver(path, "ana");
-    f_->su.exec("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
-                "values ('2024-03-16', 'Ch_INC', 'ONB240000000103', 10, 'RON', 'Ion Rus')");
-    QVERIFY(QFile::remove(path));
+    goodTakenOverThen103Posted(path);
     QVERIFY(QFile::copy(kWorkbooks + QLatin1Char('/') + file, path));
-    const auto state = [this] {
-        return *f_->su.scalar("select concat_ws(E'\\n', (select string_agg(l::text, E'\\n' order by l::text) "
-                              "from log_sameday_incasari l), (select string_agg(p::text, E'\\n' order by p.id) "
-                              "from log_sameday_preluari p), (select last_value || ' ' || is_called "
-                              "from log_sameday_preluari_id_seq))");
-    };
-    const std::string before = state();
+    const std::string before = coltest::recordedState(f_->su);
 
     Screen screen;
     screen.answer = path.toStdString();
     collections::Takeover(f_->log, f_->logIns, screen, "dan").runTrial();
     collections::Takeover(f_->log, f_->logIns, screen, "dan").runTrial();
-    QCOMPARE(state(), before);
+    QCOMPARE(coltest::recordedState(f_->su), before);
     QCOMPARE(screen.trials.size(), size_t{2});
     QVERIFY(screen.informed.empty() && screen.warned.empty());
     QCOMPARE(screen.status, std::string("(the line of an earlier take-over)"));

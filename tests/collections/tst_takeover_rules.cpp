@@ -246,16 +246,8 @@ void TestTakeoverRules::trialSteps() {
     QFETCH(bool, identityKept);
 
     if (!breakIt.isEmpty()) f_->su.exec(breakIt.toStdString());
-    // The log and the record; the identity's next number.
-    const auto recorded = [this] {
-        return *f_->su.scalar("select concat_ws(' ', (select string_agg(l::text, ' ' order by l::text) "
-                              "from log_sameday_incasari l), (select count(*) from log_sameday_preluari))");
-    };
-    const auto identity = [this] {
-        return *f_->su.scalar("select last_value || ' ' || is_called from log_sameday_preluari_id_seq");
-    };
-    const std::string before = recorded();
-    const std::string identityBefore = identity();
+    const std::string before = coltest::recordedState(f_->su, false);
+    const std::string withIdentity = coltest::recordedState(f_->su);
     RecordingScreen screen;
     if (file != QLatin1String("-")) screen.answer = (kWorkbooks + '/' + file).toStdString();
 
@@ -276,8 +268,8 @@ void TestTakeoverRules::trialSteps() {
     db::StoredFunction after("after", f_->conVek, "SELECT coalesce(current_setting('wparvolen.incercare', true), '')");
     after.execute();
     QCOMPARE(after.resultValue(0, 0), std::string());
-    QCOMPARE(recorded(), before);
-    QCOMPARE(identity() == identityBefore, identityKept);
+    QCOMPARE(coltest::recordedState(f_->su, false), before);
+    QCOMPARE(coltest::recordedState(f_->su) == withIdentity, identityKept);
 }
 
 QTEST_MAIN(TestTakeoverRules)

@@ -31,6 +31,20 @@ Collection collection(const std::string& awb, const std::string& amount = "100,5
     return c;
 }
 
+// 1ONBLNU, whose AWB date cannot be read.
+Collection undatedCollection() {
+    Collection c = collection("1ONBLNU");
+    c.dataAwb = "15.13.2024";
+    return c;
+}
+
+// A collection without AWB, told apart by its consignee.
+Collection withoutAwb(const std::string& consignee) {
+    Collection c = collection("");
+    c.numeDestinatar = consignee;
+    return c;
+}
+
 Collection blankRow() {
     Collection b;
     b.awb = b.numeDestinatar = b.judetDestinatar = b.orasDestinatar = b.adresaDestinatar = "";
@@ -80,12 +94,8 @@ private slots:
 
         const Collection a = collection("1ONBLNA"), b = collection("1ONBLNB"), cc = collection("1ONBLNC"),
                          d = collection("1ONBLND"), e = collection("1ONBLNE");
-        Collection undated = collection("1ONBLNU");
-        undated.dataAwb = "15.13.2024";
-        Collection noAwb1 = collection("");
-        noAwb1.numeDestinatar = "FARA AWB 1";
-        Collection noAwb2 = noAwb1;
-        noAwb2.numeDestinatar = "FARA AWB 2";
+        const Collection undated = undatedCollection();
+        const Collection noAwb1 = withoutAwb("FARA AWB 1"), noAwb2 = withoutAwb("FARA AWB 2");
 
         QTest::newRow("all new, one noted") << Report{} << QStringList{} << Report{}
                                             << Report{collection("N1", "10"), collection("N2", "x")} << 1
@@ -384,10 +394,7 @@ private slots:
         QTest::addColumn<QString>("expected");   // the counts, then "earlier" when the file was taken over before
         QTest::addColumn<QStringList>("noted");  // obiect|awb|data_awb|suma_ramburs|nota
 
-        Collection undated = collection("1ONBLNU");
-        undated.dataAwb = "15.13.2024";
-        Collection noAwb = collection("");
-        noAwb.numeDestinatar = "FARA AWB";
+        const Collection undated = undatedCollection(), noAwb = withoutAwb("FARA AWB");
         Collection noAwbChanged = noAwb;
         noAwbChanged.sumaRamburs = "7";
         const QString notANumber = "2|N2|2024-03-15||Suma ramburs \"x\" nu este un numar";
