@@ -120,18 +120,25 @@ std::string regionalTimestamp(const std::string& text, const regional::Settings&
     return regional::formatDate(date, s) + ' ' + regional::formatTime(part[3], part[4], part[5], s);
 }
 
-std::string takeoverStatusText(const TakeoverRecord& r, const regional::Settings& s) {
-    std::string out = "Preluare: " + count(r.*kCounts[0].field, kCounts[0], s) + " - ";
+std::string takeoverCountsText(const TakeoverRecord& r, const regional::Settings& s) {
+    std::string out = count(r.*kCounts[0].field, kCounts[0], s) + " - ";
     for (size_t i = 1; i < kCounts.size(); ++i) {
         if (i > 1) out += ", ";
         out += count(r.*kCounts[i].field, kCounts[i], s);
     }
-    out += "; total " + regional::formatDecimal(r.sumaRamburs, 2, s);
-    if (r.preluatAnteriorLa) {
-        out += " Acelasi fisier a fost preluat si pe " + regionalTimestamp(*r.preluatAnteriorLa, s);
-        if (!r.preluatAnteriorDe.empty()) out += " de " + r.preluatAnteriorDe;
-        out += '.';
-    }
+    return out + "; total " + regional::formatDecimal(r.sumaRamburs, 2, s);
+}
+
+std::string earlierTakeoverText(const TakeoverRecord& r, const regional::Settings& s) {
+    if (!r.preluatAnteriorLa) return {};
+    std::string out = "Acelasi fisier a fost preluat si pe " + regionalTimestamp(*r.preluatAnteriorLa, s);
+    if (!r.preluatAnteriorDe.empty()) out += " de " + r.preluatAnteriorDe;
+    return out + '.';
+}
+
+std::string takeoverStatusText(const TakeoverRecord& r, const regional::Settings& s) {
+    std::string out = "Preluare: " + takeoverCountsText(r, s);
+    if (r.preluatAnteriorLa) out += ' ' + earlierTakeoverText(r, s);
     return out;
 }
 

@@ -75,6 +75,11 @@ std::optional<TakeoverRecord> readTakeoverRecord(const db::StoredFunction& logIn
 // 12.12.2026 09:15:02 de ana." Numbers, the date and the time in the regional
 // forms; a count of 1 in the singular.
 std::string takeoverStatusText(const TakeoverRecord& record, const regional::Settings& settings);
+// Its parts: the counts ("1.234 randuri - 1.000 noi, ...; total 123.456,78")
+// and the earlier take-over of the same file ("Acelasi fisier a fost preluat
+// si pe 12.12.2026 09:15:02 de ana."; "" when there was none).
+std::string takeoverCountsText(const TakeoverRecord& record, const regional::Settings& settings);
+std::string earlierTakeoverText(const TakeoverRecord& record, const regional::Settings& settings);
 
 // A server timestamp ("2026-12-12 09:15:02[.ffffff]") as the regional short
 // date, a space and the long time; other text comes back as it is.

@@ -609,7 +609,10 @@ $$;
 -- reading, what tells whether it held: how many objects ended the array
 -- (ultime), the place of the last object (max_ord) and of the one that ended
 -- it (ultim_ord), and how many collections it found more than once
--- (repetate).
+-- (repetate). With pnote_randuri, also the report's collections that drew a
+-- note (note_randuri, a JSON array in the report's order: obiect, the
+-- object's place in the array from 1; awb; data_awb; suma_ramburs; nota);
+-- otherwise NULL.
 --
 -- Reading.
 --   pquick: the text begins as the program writes it, '[{"awb":"'. It is cut
@@ -639,12 +642,14 @@ $$;
 -- fara_vechi counts those updated all the same (o_sameday_log_ins then runs
 -- the statement again).
 create function sameday_log_report(ptext text, preport json, pquick boolean, phad_nul boolean,
+                                   pnote_randuri boolean,
                                    out randuri integer, out noi integer, out actualizate integer,
                                    out pastrate_postate integer, out cu_nota integer, out suma_ramburs numeric,
                                    out ultime bigint, out max_ord bigint, out ultim_ord bigint,
                                    out repetate bigint, out fara_awb_noi tid[], out tipuri_nota text,
                                    out noi_awb text[], out noi_data_awb date[],
-                                   out jurnal log_sameday_preluari_jurnal[], out fara_vechi bigint)
+                                   out jurnal log_sameday_preluari_jurnal[], out fara_vechi bigint,
+                                   out note_randuri json)
 language sql volatile
 as $$
     -- Each stage ends in "offset 0", so that what it computes is computed once
@@ -1032,11 +1037,19 @@ as $$
                   join sameday_tipuri_nota() as t on ('; ' || s.note) like t.model
                  where not s.blank and s.note <> ''
                  group by t.ord, t.tip) as k
+    ),
+    -- The noted collections themselves, when asked for.
+    noted_rows as (
+        select json_agg(json_build_object('obiect', s.ord, 'awb', s.awb, 'data_awb', s.data_awb,
+                                          'suma_ramburs', s.suma_ramburs, 'nota', s.note) order by s.ord)
+                   as note_randuri
+          from (select * from src where pquick union all select * from deduped) as s
+         where pnote_randuri and not s.blank and s.note <> ''
     )
     select r.randuri, w.noi, w.actualizate, w.pastrate_postate, r.cu_nota, r.suma_ramburs,
            r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota, i.noi_awb,
-           i.noi_data_awb, j.jurnal, j.fara_vechi
-      from report_rows r, written w, repeated x, note_kinds k, inserted_keys i, journal j
+           i.noi_data_awb, j.jurnal, j.fara_vechi, n.note_randuri
+      from report_rows r, written w, repeated x, note_kinds k, inserted_keys i, journal j, noted_rows n
 $$;
 
 -- Rows without an AWB that a take-over has just logged (prows, their ctid)
@@ -1146,6 +1159,15 @@ $$;
 --   tipuri_nota          the kinds of those notes (sameday_tipuri_nota),
 --                        "kind: collections" one a line, the most frequent
 --                        first; NULL when no collection drew a note.
+--
+-- A try (the setting wparvolen.incercare on): the program shows what a
+-- take-over would do without recording it. It sets the setting local to a
+-- transaction that it rolls back after the call. The call does all a
+-- take-over does and returns the same row, but writes no record (so the
+-- record's identity draws no number that the rollback would not give back)
+-- and leaves in the transaction's setting wparvolen.incercare_note the
+-- collections that drew a note, as a JSON array (sameday_log_report's
+-- note_randuri; [] when none). Without the setting nothing of this happens.
 create function o_sameday_log_ins(pjsonincasramburs text)
 returns table (randuri integer, noi integer, actualizate integer, neschimbate integer,
                pastrate_postate integer, cu_nota integer, suma_ramburs numeric,
@@ -1167,6 +1189,10 @@ declare
     v_sha256 text := lower(nullif(current_setting('wparvolen.sha256', true), ''));
     v_id bigint;
     attempts integer := 0;
+    -- A try: what is recorded only by a take-over is left out under this one
+    -- condition.
+    v_incercare constant boolean := coalesce(nullif(current_setting('wparvolen.incercare', true), '')::boolean,
+                                             false);
 begin
     if v_sha256 !~ '^[0-9a-f]{64}$' then
         raise exception 'Setarea wparvolen.sha256 trebuie sa fie amprenta SHA-256 a fisierului (64 de cifre hexazecimale), nu %',
@@ -1210,7 +1236,7 @@ begin
         end if;
         begin
             -- (An expression, not a query: the text is passed on, not copied.)
-            r := sameday_log_report(pjsonincasramburs, report, quick, had_nul);
+            r := sameday_log_report(pjsonincasramburs, report, quick, had_nul, v_incercare);
             if quick and not (r.ultime = 1 and r.ultim_ord = r.max_ord and r.repetate = 0) then
                 raise exception 'not quick' using errcode = 'WPV01';
             end if;
@@ -1253,6 +1279,14 @@ begin
      where p.sha256 = v_sha256
      order by p.id desc
      limit 1;
+    if v_incercare then
+        -- A try records nothing (the record's identity draws no number) and
+        -- keeps no journal; it leaves its noted rows for the caller to read
+        -- before the rollback.
+        perform set_config('wparvolen.incercare_note', coalesce(r.note_randuri::text, '[]'), true);
+        return next;
+        return;
+    end if;
     insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi, actualizate,
                                       neschimbate, pastrate_postate, cu_nota, suma_ramburs, cu_jurnal)
     values (clock_timestamp() at time zone 'UTC', v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate,
