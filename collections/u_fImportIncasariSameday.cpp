@@ -5,6 +5,7 @@
 #include "collections/rules/takeover.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
+#include "error/error.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
 #include "ui/busy.h"
@@ -45,7 +46,7 @@ constexpr QRect kSpreadSheetPlace(8, 39, 1218, 226);
 // "Istoric preluari", right of the take-over button.
 constexpr QRect kHistoryButtonPlace(637, 8, 105, 25);
 
-[[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
+[[noreturn]] void fail(const char* message) { throw wpv::Error(message); }
 
 QFont segoeUi(int points, bool bold = false) { return ui::designFont(QStringLiteral("Segoe UI"), points, bold); }
 

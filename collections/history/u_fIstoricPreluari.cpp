@@ -2,6 +2,7 @@
 
 #include "collections/rules/takeover_record.h"
 #include "error/error.h"
+#include "error/innermost.h"
 #include "grid/data_grid.h"
 #include "session/u_dmCon.h"
 #include "ui/design.h"
@@ -94,7 +95,7 @@ void TfIstoricPreluari::FormOpen() {
         dsLogSamedayPreluari.close();
         hide();
         const auto* our = dynamic_cast<const wpv::Error*>(&e);
-        QString why = ui::innermostMessage(e);
+        QString why = QString::fromStdString(wpv::innermostMessage(e));
         if (!reached) why = QStringLiteral("%1 (%2)").arg(QLatin1String(kServerUnreachable), why.simplified());
         throw wpv::Error(kHistoryUnreadable + why.toStdString(), our ? our->context() : wpv::ErrorContext{});
     }

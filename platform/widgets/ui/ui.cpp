@@ -1,5 +1,6 @@
 #include "ui/ui.h"
 
+#include "error/innermost.h"
 #include "os/os.h"
 #include "text/full_stop.h"
 #include "ui/plain_text.h"
@@ -103,16 +104,6 @@ QWidget* boxOwner() {
 
 namespace {
 
-// The innermost non-empty message below and including e ("" when none).
-QString innermostBelow(const std::exception& e) {
-    QString inner;
-    if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e)) {
-        if (const std::exception_ptr p = nested->nested_ptr()) inner = innermostMessage(p);
-    }
-    if (!inner.isEmpty()) return inner;
-    return QString::fromUtf8(e.what());
-}
-
 void present(MessageBox::Kind kind, const QString& text) {
     MessageBox box;
     box.kind = kind;
@@ -134,27 +125,14 @@ void present(MessageBox::Kind kind, const QString& text) {
 
 }  // namespace
 
-QString innermostMessage(const std::exception& e) { return innermostBelow(e); }
-
-QString innermostMessage(std::exception_ptr e) {
-    if (!e) return {};
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return innermostBelow(ex);
-    } catch (const std::nested_exception& n) {
-        return innermostMessage(n.nested_ptr());
-    } catch (...) {
-        return {};
-    }
-}
-
 QString withFullStop(const QString& message) {
     if (message.isEmpty() || !text::needsFullStop(message.back().unicode())) return message;
     return message + QLatin1Char('.');
 }
 
-QString errorText(const std::exception& e) { return withFullStop(innermostMessage(e)); }
+QString errorText(const std::exception& e) {
+    return withFullStop(QString::fromStdString(wpv::innermostMessage(e)));
+}
 
 void showError(const std::exception& e) { present(MessageBox::Kind::Error, errorText(e)); }
 
@@ -165,7 +143,7 @@ void showError(std::exception_ptr e) {
     } catch (const std::exception& ex) {
         showError(ex);
     } catch (...) {
-        QString text = innermostMessage(e);
+        QString text = QString::fromStdString(wpv::innermostMessage(e));
         if (text.isEmpty()) text = QStringLiteral("Exceptie necunoscuta");
         present(MessageBox::Kind::Error, withFullStop(text));
     }

@@ -65,16 +65,12 @@ QWidget* boxOwner();
 // ---------------------------------------------------------------------------
 // Default error display
 
-// The message of the innermost exception (following std::nested_exception)
-// whose message is not empty; "" when none has one. Messages are UTF-8.
-QString innermostMessage(const std::exception& e);
-QString innermostMessage(std::exception_ptr e);
-
 // A text that is not empty and whose last character has a code above that of
 // the full stop (46) gets a full stop appended (text/full_stop.h).
 QString withFullStop(const QString& text);
 
-// The full text of the error box for an exception.
+// The full text of the error box for an exception: its innermost message
+// (wpv::innermostMessage, UTF-8) with a full stop.
 QString errorText(const std::exception& e);
 
 // Shows the error box: text errorText(e), caption applicationTitle(), stop
