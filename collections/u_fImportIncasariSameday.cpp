@@ -8,10 +8,12 @@
 #include "error/error.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
+#include "ui/boxes.h"
 #include "ui/busy.h"
 #include "ui/design.h"
+#include "ui/file_dialogs.h"
+#include "ui/handler.h"
 #include "ui/plain_text.h"
-#include "ui/ui.h"
 #include "xlsx/workbook.h"
 
 #include <QEvent>
@@ -275,18 +277,13 @@ void TfImportIncasariSameday::setClock(Clock clock) {
     clock_ = clock ? std::move(clock) : Clock([] { return QDate::currentDate(); });
 }
 
-int TfImportIncasariSameday::scaled(int designPixels) const {
-    return qRound(designPixels * logicalDpiX() / 96.0);
-}
+int TfImportIncasariSameday::scaled(int designPixels) const { return ui::scaled(this, designPixels); }
 
-void TfImportIncasariSameday::place(QWidget* w, QRect design) const {
-    w->setGeometry(scaled(design.x()), scaled(design.y()), scaled(design.width()), scaled(design.height()));
-}
+void TfImportIncasariSameday::place(QWidget* w, QRect design) const { w->setGeometry(ui::scaled(this, design)); }
 
 QPushButton* TfImportIncasariSameday::button(QWidget* parentWidget, const char* name, const QString& caption,
                                              QRect design) const {
-    return ui::button(parentWidget, name, caption,
-                      QRect(scaled(design.x()), scaled(design.y()), scaled(design.width()), scaled(design.height())));
+    return ui::button(parentWidget, name, caption, ui::scaled(this, design));
 }
 
 void TfImportIncasariSameday::createGridColumns() {

@@ -3,8 +3,10 @@
 #include "os/os.h"
 #include "session/login.h"
 #include "session/u_dmCon.h"
+#include "ui/application.h"
+#include "ui/boxes.h"
 #include "ui/design.h"
-#include "ui/ui.h"
+#include "ui/handler.h"
 
 #include <QKeyEvent>
 #include <QLabel>

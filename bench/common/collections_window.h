@@ -12,7 +12,7 @@
 #include "collections/u_fImportIncasariSameday.h"
 #include "session/u_dmCon.h"
 #include "support/testdb.h"
-#include "ui/ui.h"
+#include "ui/boxes.h"
 
 namespace bench {
 

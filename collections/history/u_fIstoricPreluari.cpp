@@ -6,7 +6,7 @@
 #include "grid/data_grid.h"
 #include "session/u_dmCon.h"
 #include "ui/design.h"
-#include "ui/ui.h"
+#include "ui/handler.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -54,7 +54,7 @@ TfIstoricPreluari::~TfIstoricPreluari() {
     cxGridIstoric->setQuery(nullptr);
 }
 
-int TfIstoricPreluari::scaled(int designPixels) const { return qRound(designPixels * logicalDpiX() / 96.0); }
+int TfIstoricPreluari::scaled(int designPixels) const { return ui::scaled(this, designPixels); }
 
 void TfIstoricPreluari::createGrid(TdmCon& dm) {
     cxGridIstoric = new grid::DataGrid(this);

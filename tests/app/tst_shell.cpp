@@ -3,9 +3,12 @@
 // guard, the information box, the open-file dialog and the busy window.
 #include "os/os.h"
 #include "support/hostile_text.h"
+#include "ui/application.h"
+#include "ui/boxes.h"
 #include "ui/busy.h"
+#include "ui/file_dialogs.h"
+#include "ui/handler.h"
 #include "ui/plain_text.h"
-#include "ui/ui.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

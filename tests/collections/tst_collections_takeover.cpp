@@ -15,6 +15,7 @@
 #include "log_ins_stand_in.h"
 #include "regional/windows_picture.h"
 #include "spreadsheet/spreadsheet_view.h"
+#include "ui/boxes.h"
 #include "window_fixture.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"

@@ -32,7 +32,8 @@
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
 #include "collections/u_fImportIncasariSameday.h"
-#include "ui/ui.h"
+#include "ui/boxes.h"
+#include "ui/file_dialogs.h"
 
 namespace coltest {
 

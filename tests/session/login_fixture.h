@@ -5,7 +5,7 @@
 #pragma once
 
 #include "company_fixture.h"
-#include "ui/ui.h"
+#include "ui/boxes.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,6 +5,8 @@
 #include "login_fixture.h"
 #include "session/u_dmCon.h"
 #include "session/u_frmLogin.h"
+#include "ui/application.h"
+#include "ui/boxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
