@@ -287,38 +287,7 @@ QPushButton* TfImportIncasariSameday::button(QWidget* parentWidget, const char* 
 }
 
 void TfImportIncasariSameday::createGridColumns() {
-    struct Column {
-        const char* field;
-        const char* header;   // "": the field name
-        int width;
-        const char* format;   // "": the regional form of the field's kind
-    };
-    static constexpr Column columns[] = {
-        {"data_awb", "dataAWB", 70, ""},
-        {"awb", "", 110, ""},
-        {"data_colectare_ramburs", "dataRamburs", 82, ""},
-        {"nume_destinatar", "", 110, ""},
-        {"referinta_client", "", 110, ""},
-        {"suma_ramburs", "", 87, ""},
-        {"err_ins_vek", "", 110, ""},
-        {"data_ch", "", 70, ""},
-        {"tip_ch", "", 50, ""},
-        {"nr_ch", "", 100, ""},
-        {"val_mon_ch", "", 74, ""},
-        {"moneda_ch", "", 71, ""},
-        {"partener", "", 219, ""},
-        {"data_fact", "", 70, ""},
-        {"tip_fact", "", 50, ""},
-        {"nr_fact", "", 100, ""},
-        {"judet_destinatar", "", 110, ""},
-        {"oras_destinatar", "", 110, ""},
-        {"adresa_destinatar", "", 110, ""},
-        {"adresa_ridicare", "", 110, ""},
-        {"numar_colete_livrate", "", 110, ""},
-        {"nume_fisier", "", 86, ""},
-        {"data_log", "", 110, "yyyy-mm-dd hh:nn:ss"},
-    };
-    for (const Column& c : columns)
+    for (const collections::LogGridColumn& c : collections::logGridColumns())
         cxGrid1DBTableView1->addColumn(QLatin1String(c.field), QLatin1String(c.header), c.width,
                                        QLatin1String(c.format));
 }

@@ -22,40 +22,6 @@ namespace {
 
 const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
 
-// What the take-over asks of the window, kept where a test needs it.
-class Screen : public collections::TakeoverScreen {
-public:
-    std::optional<std::string> chooseFile() override { return answer; }
-    void clearWorkbook() override { workbook.reset(); }
-    const xlsx::Workbook& showWorkbook(std::unique_ptr<xlsx::Workbook> loaded) override {
-        workbook = std::move(loaded);
-        return *workbook;
-    }
-    const xlsx::Sheet& showSheet(size_t index) override { return workbook->sheet(index); }
-    void showInspection() override {}
-    void inform(const std::string& text) override {
-        informed.push_back(text);
-        statusAtBox = status;
-    }
-    void warn(const std::string& text) override {
-        warned.push_back(text);
-        statusAtBox = status;
-    }
-    void showStatus(const std::string& text, bool noted) override {
-        status = text;
-        statusNoted = noted;
-    }
-    void busy(bool) override {}
-
-    std::optional<std::string> answer;
-    std::unique_ptr<xlsx::Workbook> workbook;
-    std::vector<std::string> informed;
-    std::vector<std::string> warned;
-    std::string status = "(the line of an earlier take-over)";
-    bool statusNoted = false;
-    std::string statusAtBox;
-};
-
 }  // namespace
 
 class TestTakeoverRecord : public QObject {
@@ -92,7 +58,7 @@ private:
 };
 
 std::string TestTakeoverRecord::takeOver(const QString& path, const std::string& user) {
-    Screen screen;
+    rulestest::RecordingScreen screen;
     screen.answer = path.toStdString();
     collections::Takeover(f_->log, f_->logIns, screen, user).run();
     // The designed box, or the warning when rows were noted; one of them.

@@ -32,6 +32,7 @@
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
 #include "collections/u_fImportIncasariSameday.h"
+#include "support/box_recorder.h"
 #include "ui/boxes.h"
 #include "ui/file_dialogs.h"
 
@@ -41,43 +42,31 @@ namespace coltest {
 // settings of a Romanian workstation; a file dialog that answers what the
 // test says (and counts how often it was opened).
 class Screen {
+    testsupport::BoxRecorder recorder_;  // first: boxes refers to it
+
 public:
     Screen() {
-        previousPresenter_ = ui::setMessagePresenter([this](const ui::MessageBox& b) { boxes.push_back(b); });
         previousChooser_ = ui::setOpenFileChooser([this](QWidget*) -> std::optional<QString> {
             ++dialogs;
             if (onDialog) onDialog();
             return answer;
         });
     }
-    ~Screen() {
-        ui::setMessagePresenter(std::move(previousPresenter_));
-        ui::setOpenFileChooser(std::move(previousChooser_));
-    }
+    ~Screen() { ui::setOpenFileChooser(std::move(previousChooser_)); }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
     // The texts of the boxes shown so far, "E: ", "W: " or "I: " before each.
-    QStringList texts() const {
-        QStringList out;
-        for (const ui::MessageBox& b : boxes) {
-            const QString kind = b.kind == ui::MessageBox::Kind::Error     ? QStringLiteral("E: ")
-                                 : b.kind == ui::MessageBox::Kind::Warning ? QStringLiteral("W: ")
-                                                                           : QStringLiteral("I: ");
-            out << kind + b.text;
-        }
-        return out;
-    }
+    QStringList texts() const { return recorder_.kindsAndTexts(); }
 
-    std::vector<ui::MessageBox> boxes;
+    std::vector<ui::MessageBox>& boxes = recorder_.boxes;
     std::optional<QString> answer;       // the dialog's choice; nullopt: cancelled
     std::function<void()> onDialog;      // runs while the dialog is "open"
     int dialogs = 0;
 
 private:
-    ui::MessagePresenter previousPresenter_;
     ui::OpenFileChooser previousChooser_;
-    RomanianRegional regional_;
+    testsupport::RegionalOverride regional_;
 };
 
 // The window over a company database of its own: dm.conVek points at it.
