@@ -100,9 +100,6 @@ QString TfrmLogin::rememberedLoginFile() {
     return QString::fromStdString(os::joinPath(os::roamingAppDataFolder(), "VekLurev.json"));
 }
 
-QString TfrmLogin::passwordValue(const QString& password, const QString& pwHashType) {
-    return QString::fromStdString(session::passwordValue(password.toStdString(), pwHashType.toStdString()));
-}
 
 void TfrmLogin::showLoginRecord() {
     Edit1->setText(dsLogin.value(LoginTable::Field::Company));
