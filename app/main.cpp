@@ -2,7 +2,7 @@
 // Program start: the application object (which derives the application title
 // and loads the icon), the four program-wide objects, the message loop.
 #include "app/program_objects.h"
-#include "ui/ui.h"
+#include "ui/application.h"
 
 #include <QIcon>
 

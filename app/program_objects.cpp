@@ -6,7 +6,9 @@
 #include "app/u_fMenuParvolen.h"
 #include "session/u_frmLogin.h"
 #include "ui/design.h"
-#include "ui/ui.h"
+#include "ui/application.h"
+#include "ui/boxes.h"
+#include "ui/handler.h"
 
 #include <QApplication>
 

@@ -6,7 +6,7 @@
 #include "session/u_frmLogin.h"
 #include "ui/design.h"
 #include "ui/plain_text.h"
-#include "ui/ui.h"
+#include "ui/handler.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,12 +6,15 @@
 #include "collections/trial/u_fIncercarePreluare.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
+#include "error/error.h"
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
+#include "ui/boxes.h"
 #include "ui/busy.h"
 #include "ui/design.h"
+#include "ui/file_dialogs.h"
+#include "ui/handler.h"
 #include "ui/plain_text.h"
-#include "ui/ui.h"
 #include "xlsx/workbook.h"
 
 #include <QEvent>
@@ -48,7 +51,7 @@ constexpr QRect kHistoryButtonPlace(637, 8, 105, 25);
 // "Incercare preluare...", right of it.
 constexpr QRect kTrialButtonPlace(750, 8, 135, 25);
 
-[[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
+[[noreturn]] void fail(const char* message) { throw wpv::Error(message); }
 
 QFont segoeUi(int points, bool bold = false) { return ui::designFont(QStringLiteral("Segoe UI"), points, bold); }
 
@@ -287,53 +290,17 @@ void TfImportIncasariSameday::setClock(Clock clock) {
     clock_ = clock ? std::move(clock) : Clock([] { return QDate::currentDate(); });
 }
 
-int TfImportIncasariSameday::scaled(int designPixels) const {
-    return qRound(designPixels * logicalDpiX() / 96.0);
-}
+int TfImportIncasariSameday::scaled(int designPixels) const { return ui::scaled(this, designPixels); }
 
-void TfImportIncasariSameday::place(QWidget* w, QRect design) const {
-    w->setGeometry(scaled(design.x()), scaled(design.y()), scaled(design.width()), scaled(design.height()));
-}
+void TfImportIncasariSameday::place(QWidget* w, QRect design) const { w->setGeometry(ui::scaled(this, design)); }
 
 QPushButton* TfImportIncasariSameday::button(QWidget* parentWidget, const char* name, const QString& caption,
                                              QRect design) const {
-    return ui::button(parentWidget, name, caption,
-                      QRect(scaled(design.x()), scaled(design.y()), scaled(design.width()), scaled(design.height())));
+    return ui::button(parentWidget, name, caption, ui::scaled(this, design));
 }
 
 void TfImportIncasariSameday::createGridColumns() {
-    struct Column {
-        const char* field;
-        const char* header;   // "": the field name
-        int width;
-        const char* format;   // "": the regional form of the field's kind
-    };
-    static constexpr Column columns[] = {
-        {"data_awb", "dataAWB", 70, ""},
-        {"awb", "", 110, ""},
-        {"data_colectare_ramburs", "dataRamburs", 82, ""},
-        {"nume_destinatar", "", 110, ""},
-        {"referinta_client", "", 110, ""},
-        {"suma_ramburs", "", 87, ""},
-        {"err_ins_vek", "", 110, ""},
-        {"data_ch", "", 70, ""},
-        {"tip_ch", "", 50, ""},
-        {"nr_ch", "", 100, ""},
-        {"val_mon_ch", "", 74, ""},
-        {"moneda_ch", "", 71, ""},
-        {"partener", "", 219, ""},
-        {"data_fact", "", 70, ""},
-        {"tip_fact", "", 50, ""},
-        {"nr_fact", "", 100, ""},
-        {"judet_destinatar", "", 110, ""},
-        {"oras_destinatar", "", 110, ""},
-        {"adresa_destinatar", "", 110, ""},
-        {"adresa_ridicare", "", 110, ""},
-        {"numar_colete_livrate", "", 110, ""},
-        {"nume_fisier", "", 86, ""},
-        {"data_log", "", 110, "yyyy-mm-dd hh:nn:ss"},
-    };
-    for (const Column& c : columns)
+    for (const collections::LogGridColumn& c : collections::logGridColumns())
         cxGrid1DBTableView1->addColumn(QLatin1String(c.field), QLatin1String(c.header), c.width,
                                        QLatin1String(c.format));
 }

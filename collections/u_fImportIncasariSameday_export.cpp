@@ -6,8 +6,10 @@
 
 #include "collections/export/grid_export.h"
 #include "grid/data_grid.h"
+#include "ui/boxes.h"
 #include "ui/busy.h"
-#include "ui/ui.h"
+#include "ui/design.h"
+#include "ui/file_dialogs.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -45,7 +47,7 @@ private:
 void TfImportIncasariSameday::createExportButton() {
     ButtonExportExcel = new QPushButton(QStringLiteral("Export Excel"), Panel2);
     ButtonExportExcel->setObjectName(QStringLiteral("ButtonExportExcel"));
-    ButtonExportExcel->setGeometry(scaled(1131), scaled(46), scaled(95), scaled(25));
+    ButtonExportExcel->setGeometry(ui::scaled(this, QRect(1131, 46, 95, 25)));
     ui::anchorTopRight(ButtonExportExcel, Panel2->width());
 }
 

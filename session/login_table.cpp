@@ -1,5 +1,7 @@
 #include "session/login_table.h"
 
+#include "error/error.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
@@ -11,7 +13,6 @@
 #include <QSaveFile>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr std::array<const char*, 2> kFieldNames{"company", "username"};
 
 [[noreturn]] void badLayout(const QString& path, const QString& detail) {
-    throw std::runtime_error(
+    throw wpv::Error(
         QStringLiteral("Fisierul \"%1\" nu are structura asteptata: %2").arg(path, detail).toStdString());
 }
 
@@ -115,17 +116,17 @@ void LoginTable::loadFromFile(const QString& path) {
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
+            throw wpv::Error(
                 QStringLiteral("Fisierul \"%1\" nu poate fi citit: %2").arg(path, file.errorString()).toStdString());
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error(
+            throw wpv::Error(
                 QStringLiteral("Fisierul \"%1\" nu poate fi citit: %2").arg(path, file.errorString()).toStdString());
 
         rapidjson::Document doc;
         doc.Parse<rapidjson::kParseStopWhenDoneFlag>(bytes.constData(), static_cast<size_t>(bytes.size()));
         if (doc.HasParseError())
-            throw std::runtime_error(QStringLiteral("Fisierul \"%1\" nu este un JSON valid: %2 (octetul %3)")
+            throw wpv::Error(QStringLiteral("Fisierul \"%1\" nu este un JSON valid: %2 (octetul %3)")
                                          .arg(path, QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))
                                          .arg(doc.GetErrorOffset())
                                          .toStdString());
@@ -174,6 +175,6 @@ void LoginTable::saveToFile(const QString& path) const {
     QSaveFile file(path);
     const QByteArray json = toJson();
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        throw std::runtime_error(
+        throw wpv::Error(
             QStringLiteral("Fisierul \"%1\" nu poate fi scris: %2").arg(path, file.errorString()).toStdString());
 }

@@ -39,10 +39,10 @@ public:
     void close();
 
     // Replaces the table with the file's contents and opens it. On failure the
-    // table is closed and std::runtime_error says what is wrong with the file.
+    // table is closed and wpv::Error says what is wrong with the file.
     void loadFromFile(const QString& path);
     // Writes the whole table, replacing the file; creates its folder when it is
-    // missing. std::runtime_error with the file system's message on failure.
+    // missing. wpv::Error with the file system's message on failure.
     void saveToFile(const QString& path) const;
 
     const std::optional<Record>& record() const { return record_; }

@@ -1,5 +1,6 @@
 #include "session/u_dmCon.h"
 
+#include "session/server_messages.h"
 #include "site/site.h"
 
 #include <initializer_list>
@@ -194,6 +195,7 @@ TdmCon::TdmCon()
     conVek.setDisconnectedMode(true);
     conVek.setSslMode(db::SslMode::Require);
     conVek.setConnectTimeout(15);
+    conVek.setStateMessages(session::serverStateMessages());
 
     // The central directory.
     conVekMob.setServer(site::directoryHost());
@@ -204,4 +206,5 @@ TdmCon::TdmCon()
     conVekMob.setDisconnectedMode(false);
     conVekMob.setSslMode(db::SslMode::Require);
     conVekMob.setConnectTimeout(15);
+    conVekMob.setStateMessages(session::serverStateMessages());
 }

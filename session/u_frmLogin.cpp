@@ -3,8 +3,10 @@
 #include "os/os.h"
 #include "session/login.h"
 #include "session/u_dmCon.h"
+#include "ui/application.h"
+#include "ui/boxes.h"
 #include "ui/design.h"
-#include "ui/ui.h"
+#include "ui/handler.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,9 +100,6 @@ QString TfrmLogin::rememberedLoginFile() {
     return QString::fromStdString(os::joinPath(os::roamingAppDataFolder(), "VekLurev.json"));
 }
 
-QString TfrmLogin::passwordValue(const QString& password, const QString& pwHashType) {
-    return QString::fromStdString(session::passwordValue(password.toStdString(), pwHashType.toStdString()));
-}
 
 void TfrmLogin::showLoginRecord() {
     Edit1->setText(dsLogin.value(LoginTable::Field::Company));

@@ -33,11 +33,6 @@ public:
     // application-data folder (the bare name when there is no such folder).
     static QString rememberedLoginFile();
 
-    // The value sent as pP: the lower-case hex SHA-256 of the password's UTF-8
-    // bytes when pwHashType is exactly "HashSHA2", else the password as typed
-    // (session::passwordValue on the boxes' text).
-    static QString passwordValue(const QString& password, const QString& pwHashType);
-
     // Handlers. Button1Click remembers the boxes, sets glNumeFirma, runs the
     // login (session/login.h) and fills the session fields from it.
     void FormShow();

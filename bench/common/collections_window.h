@@ -11,8 +11,9 @@
 
 #include "collections/u_fImportIncasariSameday.h"
 #include "session/u_dmCon.h"
+#include "support/box_recorder.h"
 #include "support/testdb.h"
-#include "ui/ui.h"
+#include "ui/boxes.h"
 
 namespace bench {
 
@@ -20,16 +21,18 @@ class CollectionsWindow {
 public:
     // user: glUser, the user of the login ("" leaves it unset).
     explicit CollectionsWindow(const std::string& database, const QString& user = {})
-        : window(loggedIn(dm, database, user)) {
-        previous_ = ui::setMessagePresenter([this](const ui::MessageBox& b) { boxes.push_back(b); });
-    }
-    ~CollectionsWindow() { ui::setMessagePresenter(std::move(previous_)); }
+        : window(loggedIn(dm, database, user)) {}
     CollectionsWindow(const CollectionsWindow&) = delete;
     CollectionsWindow& operator=(const CollectionsWindow&) = delete;
 
     TdmCon dm;
     TfImportIncasariSameday window;
-    std::vector<ui::MessageBox> boxes;
+
+private:
+    testsupport::BoxRecorder recorder_;  // before boxes, which refers to it
+
+public:
+    std::vector<ui::MessageBox>& boxes = recorder_.boxes;
 
 private:
     static TdmCon& loggedIn(TdmCon& dm, const std::string& database, const QString& user) {
@@ -40,7 +43,6 @@ private:
         if (!user.isEmpty()) dm.glUser = user;
         return dm;
     }
-    ui::MessagePresenter previous_;
 };
 
 }  // namespace bench

@@ -60,7 +60,7 @@
 #include "session/u_dmCon.h"
 #include "collections/rules/log_statement.h"
 #include "collections/u_fImportIncasariSameday.h"
-#include "ui/ui.h"
+#include "ui/boxes.h"
 
 namespace {
 

@@ -59,7 +59,9 @@
 #include "support/testdb.h"
 #include "session/u_dmCon.h"
 #include "collections/u_fImportIncasariSameday.h"
-#include "ui/ui.h"
+#include "ui/boxes.h"
+#include "ui/handler.h"
+#include "ui/file_dialogs.h"
 #include "xlsx/workbook.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "xlsx/cell_text.h"
 #include "xlsx/internal/loader.h"
 #include "regional/regional.h"
+#include "support/romanian_regional.h"
 #include "xlsx/workbook.h"
 
 namespace {
@@ -60,9 +61,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: xlsx-reader-bench [--expat] [--dump] [--limits-off] FILE\n");
         return 2;
     }
-    regional::Settings settings;
-    settings.decimalSeparator = ",";
-    settings.shortDateFormat = "%d.%m.%Y";
+    const regional::Settings settings = testsupport::romanianSettings(testsupport::Grouping::None);
     int fallbacks = 0;
     options.fallbacks = &fallbacks;
 

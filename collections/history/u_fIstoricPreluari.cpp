@@ -3,11 +3,12 @@
 #include "collections/rules/takeback.h"
 #include "collections/rules/takeover_record.h"
 #include "error/error.h"
+#include "error/innermost.h"
 #include "grid/data_grid.h"
 #include "session/u_dmCon.h"
 #include "ui/busy.h"
 #include "ui/design.h"
-#include "ui/ui.h"
+#include "ui/handler.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -77,7 +78,7 @@ TfIstoricPreluari::~TfIstoricPreluari() {
     cxGridIstoric->setQuery(nullptr);
 }
 
-int TfIstoricPreluari::scaled(int designPixels) const { return qRound(designPixels * logicalDpiX() / 96.0); }
+int TfIstoricPreluari::scaled(int designPixels) const { return ui::scaled(this, designPixels); }
 
 void TfIstoricPreluari::createGrid(TdmCon& dm) {
     cxGridIstoric = new grid::DataGrid(this);
@@ -120,7 +121,7 @@ void TfIstoricPreluari::FormOpen() {
         dsLogSamedayPreluari.close();
         hide();
         const auto* our = dynamic_cast<const wpv::Error*>(&e);
-        QString why = ui::innermostMessage(e);
+        QString why = QString::fromStdString(wpv::innermostMessage(e));
         if (!reached) why = QStringLiteral("%1 (%2)").arg(QLatin1String(kServerUnreachable), why.simplified());
         throw wpv::Error(kHistoryUnreadable + why.toStdString(), our ? our->context() : wpv::ErrorContext{});
     }

@@ -107,4 +107,33 @@ std::vector<db::FieldDef> logColumns() {
     };
 }
 
+const std::vector<LogGridColumn>& logGridColumns() {
+    static const std::vector<LogGridColumn> columns = {
+        {"data_awb", "dataAWB", 70, ""},
+        {"awb", "", 110, ""},
+        {"data_colectare_ramburs", "dataRamburs", 82, ""},
+        {"nume_destinatar", "", 110, ""},
+        {"referinta_client", "", 110, ""},
+        {"suma_ramburs", "", 87, ""},
+        {"err_ins_vek", "", 110, ""},
+        {"data_ch", "", 70, ""},
+        {"tip_ch", "", 50, ""},
+        {"nr_ch", "", 100, ""},
+        {"val_mon_ch", "", 74, ""},
+        {"moneda_ch", "", 71, ""},
+        {"partener", "", 219, ""},
+        {"data_fact", "", 70, ""},
+        {"tip_fact", "", 50, ""},
+        {"nr_fact", "", 100, ""},
+        {"judet_destinatar", "", 110, ""},
+        {"oras_destinatar", "", 110, ""},
+        {"adresa_destinatar", "", 110, ""},
+        {"adresa_ridicare", "", 110, ""},
+        {"numar_colete_livrate", "", 110, ""},
+        {"nume_fisier", "", 86, ""},
+        {"data_log", "", 110, "yyyy-mm-dd hh:nn:ss"},
+    };
+    return columns;
+}
+
 }  // namespace collections

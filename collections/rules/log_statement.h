@@ -28,6 +28,16 @@ const std::string& logStatement();
 std::string logStatementWithStart(std::string_view startExpression);
 // The log record's declared columns, in the order of the result.
 std::vector<db::FieldDef> logColumns();
+// The log view's grid columns, in the order shown: the field, its caption
+// ("" shows the field's name), its width in pixels at 96 dpi and its display
+// format ("" the regional form of the field's kind).
+struct LogGridColumn {
+    const char* field;
+    const char* header;
+    int width;
+    const char* format;
+};
+const std::vector<LogGridColumn>& logGridColumns();
 // The key fields by which a refresh finds the current row again.
 inline constexpr const char* logKeyFields = "data_awb; awb;";
 // What the take-over and the posting of all say while the log query has not

@@ -4,6 +4,7 @@
 #include "collections/rules/busy_scope.h"
 #include "collections/rules/takeover_notes.h"
 #include "error/error.h"
+#include "error/innermost.h"
 #include "error/on_exit.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
@@ -11,27 +12,6 @@
 #include <exception>
 
 namespace collections {
-
-namespace {
-
-// The message of the innermost exception with one, as the error display
-// finds it: nested exceptions are followed, empty messages passed over.
-std::string innermostMessage(const std::exception& e) {
-    std::string inner;
-    if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e)) {
-        if (const std::exception_ptr p = nested->nested_ptr()) {
-            try {
-                std::rethrow_exception(p);
-            } catch (const std::exception& ex) {
-                inner = innermostMessage(ex);
-            } catch (...) {
-            }
-        }
-    }
-    return inner.empty() ? std::string(e.what()) : inner;
-}
-
-}  // namespace
 
 Takeover::Takeover(db::Query& log, db::StoredFunction& logIns, TakeoverScreen& screen, std::string user)
     : log_(log),
@@ -143,10 +123,10 @@ void Takeover::upload(const xlsx::Sheet& sheet, const std::string& path, Takeove
         if (trial) readTrial(*trial);
     } catch (const wpv::Error& e) {
         screen_.showInspection();
-        throw wpv::Error(report::guardedMessage(innermostMessage(e)), e.context());
+        throw wpv::Error(report::guardedMessage(wpv::innermostMessage(e)), e.context());
     } catch (const std::exception& e) {
         screen_.showInspection();
-        throw wpv::Error(report::guardedMessage(innermostMessage(e)));
+        throw wpv::Error(report::guardedMessage(wpv::innermostMessage(e)));
     } catch (...) {
         screen_.showInspection();
         throw wpv::Error(report::guardedMessage(""));

@@ -4,7 +4,6 @@
 #include "regional/regional.h"
 #include "ui/design.h"
 #include "ui/plain_text.h"
-#include "ui/ui.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -9,6 +9,7 @@
 #include "app/u_fMenuParvolen.h"
 #include "session/u_frmLogin.h"
 #include "support/hostile_text.h"
+#include "ui/application.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -14,6 +14,8 @@
 #include "os/os.h"
 #include "session/u_dmCon.h"
 #include "session/u_frmLogin.h"
+#include "ui/application.h"
+#include "ui/file_dialogs.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>

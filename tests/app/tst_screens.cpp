@@ -17,8 +17,8 @@
 #include "collections/u_fImportIncasariSameday.h"
 #include "session/u_dmCon.h"
 #include "session/u_frmLogin.h"
+#include "ui/application.h"
 #include "ui/design.h"
-#include "ui/ui.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>

@@ -2,10 +2,14 @@
 // default error display (text, full stop, caption, icon, owner), the handler
 // guard, the information box, the open-file dialog and the busy window.
 #include "os/os.h"
+#include "support/box_recorder.h"
 #include "support/hostile_text.h"
+#include "ui/application.h"
+#include "ui/boxes.h"
 #include "ui/busy.h"
+#include "ui/file_dialogs.h"
+#include "ui/handler.h"
 #include "ui/plain_text.h"
-#include "ui/ui.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -37,15 +41,7 @@ bool runningUnderWine() {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Records the boxes instead of showing them.
-struct BoxRecorder {
-    std::vector<ui::MessageBox> boxes;
-    ui::MessagePresenter previous;
-    BoxRecorder() {
-        previous = ui::setMessagePresenter([this](const ui::MessageBox& b) { boxes.push_back(b); });
-    }
-    ~BoxRecorder() { ui::setMessagePresenter(previous); }
-};
+using testsupport::BoxRecorder;
 
 // Throws the messages as a chain: the first outermost, the last innermost.
 [[noreturn]] void throwChain(const QStringList& messages, qsizetype i = 0) {

@@ -15,30 +15,11 @@
 #include "db/db.h"
 #include "regional/regional.h"
 #include "support/qtest_std_string.h"
+#include "support/romanian_regional.h"
 #include "support/testdb.h"
 #include "support/vek_connection.h"
 
 namespace coltest {
-
-// Day, month and four-digit year with full stops; a decimal comma, full stops
-// between thousands.
-inline regional::Settings romanianSettings() {
-    regional::Settings s;
-    s.decimalSeparator = ",";
-    s.digitGroupSeparator = ".";
-    s.shortDateFormat = "%d.%m.%Y";
-    s.longTimeFormat = "%H:%M:%S";
-    return s;
-}
-
-// romanianSettings() in force for its lifetime.
-class RomanianRegional {
-public:
-    RomanianRegional() { regional::setOverride(romanianSettings()); }
-    ~RomanianRegional() { regional::setOverride(std::nullopt); }
-    RomanianRegional(const RomanianRegional&) = delete;
-    RomanianRegional& operator=(const RomanianRegional&) = delete;
-};
 
 // conVek of the program's account to a test database.
 inline void pointAt(db::Connection& c, const std::string& database) {

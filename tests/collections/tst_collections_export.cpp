@@ -17,6 +17,7 @@
 #endif
 
 #include "collections/export/grid_export.h"
+#include "ui/file_dialogs.h"
 #include "window_fixture.h"
 #include "xlsx/workbook.h"
 

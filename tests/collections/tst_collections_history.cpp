@@ -13,6 +13,7 @@
 #include "collections/history/u_fIstoricPreluari.h"
 #include "grid/data_grid.h"
 #include "support/hostile_text.h"
+#include "ui/boxes.h"
 #include "window_fixture.h"
 
 using coltest::Fixture;

@@ -16,6 +16,7 @@
 #include "log_ins_stand_in.h"
 #include "regional/windows_picture.h"
 #include "spreadsheet/spreadsheet_view.h"
+#include "ui/boxes.h"
 #include "window_fixture.h"
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
@@ -36,7 +37,7 @@ QString workbook(const char* name) { return kWorkbooks + QLatin1Char('/') + QLat
 // English month names unless given).
 regional::Settings workstation(const QString& shortDate, const QString& longTime,
                                const QStringList& abbreviatedMonths = {}) {
-    regional::Settings s = coltest::romanianSettings();
+    regional::Settings s = testsupport::romanianSettings();
     s.decimalSeparator = ".";
     s.shortDateFormat = regional::formatFromWindowsPicture(shortDate.toStdString());
     s.longTimeFormat = regional::formatFromWindowsPicture(longTime.toStdString());
@@ -143,7 +144,7 @@ void TestCollectionsTakeover::goodReport() {
     const auto sent = uploads();
     QCOMPARE(sent.size(), size_t{1});
     const auto book = xlsx::Workbook::load(path.toStdString());
-    QCOMPARE(sent[0], report::collectionsUpload(book->sheet(1), path.toStdString(), coltest::romanianSettings()));
+    QCOMPARE(sent[0], report::collectionsUpload(book->sheet(1), path.toStdString(), testsupport::romanianSettings()));
     QVERIFY(sent[0].find("\"dataAwb\":\"15.03.2024\"") != std::string::npos);
     QVERIFY(sent[0].find("\"sumaRamburs\":\"1234,5\"") != std::string::npos);
 
@@ -490,7 +491,7 @@ void TestCollectionsTakeover::panelAcrossFailureThenSuccess() {
     searched();
     takeOver(workbook("bad_header_b.xlsx"));
     QVERIFY(window().Panel1->isVisible());
-    QCOMPARE(window().dxSpreadSheet1->workbook()->sheet(1).text(0, 1, coltest::romanianSettings()),
+    QCOMPARE(window().dxSpreadSheet1->workbook()->sheet(1).text(0, 1, testsupport::romanianSettings()),
              std::string("Nume"));
 
     // A success afterwards leaves the panel visible, with the new workbook.
@@ -600,7 +601,7 @@ void TestCollectionsTakeover::unreadableDatesWarnAndStayInSight() {
     QVERIFY(counts);
     QToolButton* noted = counts->entry(collections::StatusSummary::kNotedEntry);
     QCOMPARE(noted->text(), QStringLiteral("Cu nota: 3 / 60.75"));
-    regional::setOverride(coltest::romanianSettings());
+    regional::setOverride(testsupport::romanianSettings());
 
     // One click on "Cu nota", or on the status line: the noted rows.
     QTest::mouseClick(noted, Qt::LeftButton);

@@ -22,42 +22,6 @@ namespace {
 
 const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
 
-// What the take-over asks of the window, kept where a test needs it.
-class Screen : public collections::TakeoverScreen {
-public:
-    std::optional<std::string> chooseFile() override { return answer; }
-    void clearWorkbook() override { workbook.reset(); }
-    const xlsx::Workbook& showWorkbook(std::unique_ptr<xlsx::Workbook> loaded) override {
-        workbook = std::move(loaded);
-        return *workbook;
-    }
-    const xlsx::Sheet& showSheet(size_t index) override { return workbook->sheet(index); }
-    void showInspection() override {}
-    void inform(const std::string& text) override {
-        informed.push_back(text);
-        statusAtBox = status;
-    }
-    void warn(const std::string& text) override {
-        warned.push_back(text);
-        statusAtBox = status;
-    }
-    void showStatus(const std::string& text, bool noted) override {
-        status = text;
-        statusNoted = noted;
-    }
-    void busy(bool) override {}
-    void showTrial(const collections::TakeoverTrial& trial) override { trials.push_back(trial); }
-
-    std::optional<std::string> answer;
-    std::unique_ptr<xlsx::Workbook> workbook;
-    std::vector<std::string> informed;
-    std::vector<std::string> warned;
-    std::string status = "(the line of an earlier take-over)";
-    bool statusNoted = false;
-    std::string statusAtBox;
-    std::vector<collections::TakeoverTrial> trials;
-};
-
 }  // namespace
 
 class TestTakeoverRecord : public QObject {
@@ -99,7 +63,7 @@ private:
 };
 
 std::string TestTakeoverRecord::takeOver(const QString& path, const std::string& user) {
-    Screen screen;
+    rulestest::RecordingScreen screen;
     screen.answer = path.toStdString();
     collections::Takeover(f_->log, f_->logIns, screen, user).run();
     // The designed box, or the warning when rows were noted; one of them.
@@ -266,7 +230,7 @@ void TestTakeoverRecord::aTryShowsWhatItWouldDo() {
     QVERIFY(QFile::copy(kWorkbooks + QLatin1Char('/') + file, path));
     const std::string before = coltest::recordedState(f_->su);
 
-    Screen screen;
+    rulestest::RecordingScreen screen;
     screen.answer = path.toStdString();
     collections::Takeover(f_->log, f_->logIns, screen, "dan").runTrial();
     collections::Takeover(f_->log, f_->logIns, screen, "dan").runTrial();
@@ -276,7 +240,7 @@ void TestTakeoverRecord::aTryShowsWhatItWouldDo() {
     QCOMPARE(screen.status, std::string("(the line of an earlier take-over)"));
 
     const auto shown = [](const collections::TakeoverTrial& t) {
-        QStringList out{QString::fromStdString(collections::trialSummaryText(t, coltest::romanianSettings()))};
+        QStringList out{QString::fromStdString(collections::trialSummaryText(t, testsupport::romanianSettings()))};
         for (const collections::NotedRow& n : t.noted)
             out << QStringLiteral("%1|%2|%3|%4|%5")
                        .arg(n.sheetRow)

@@ -24,46 +24,6 @@ const std::string kWrapper =
     coltest::logInsStandIn("begin return query select * from o_sameday_log_ins_real(pjsonincasramburs); end") +
     "; grant execute on function o_sameday_log_ins(text) to vek;";
 
-// Records, in order, what the take-over asks of the window.
-class RecordingScreen : public collections::TakeoverScreen {
-public:
-    std::optional<std::string> chooseFile() override {
-        trace << QStringLiteral("dialog");
-        return answer;
-    }
-    void clearWorkbook() override {
-        trace << QStringLiteral("clear");
-        workbook.reset();
-    }
-    const xlsx::Workbook& showWorkbook(std::unique_ptr<xlsx::Workbook> loaded) override {
-        trace << QStringLiteral("workbook");
-        workbook = std::move(loaded);
-        return *workbook;
-    }
-    const xlsx::Sheet& showSheet(size_t index) override {
-        trace << QStringLiteral("sheet %1").arg(index);
-        return workbook->sheet(index);
-    }
-    void showInspection() override { trace << QStringLiteral("inspection"); }
-    void inform(const std::string& text) override { trace << QStringLiteral("inform ") + QString::fromStdString(text); }
-    void warn(const std::string& text) override { trace << QStringLiteral("warn ") + QString::fromStdString(text); }
-    void showStatus(const std::string& text, bool noted) override {
-        trace << (noted ? QStringLiteral("noted status ") : QStringLiteral("status ")) + QString::fromStdString(text);
-    }
-    void busy(bool on) override {
-        depth += on ? 1 : -1;
-        trace << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
-    }
-    void showTrial(const collections::TakeoverTrial& trial) override {
-        trace << QStringLiteral("trial %1 randuri").arg(trial.record.randuri);
-    }
-
-    std::optional<std::string> answer;
-    QStringList trace;
-    std::unique_ptr<xlsx::Workbook> workbook;
-    int depth = 0;
-};
-
 }  // namespace
 
 class TestTakeoverRules : public QObject {
@@ -156,7 +116,7 @@ void TestTakeoverRules::steps() {
 
     if (searched) f_->search(std::chrono::year{2024} / 1 / 1);
     if (!breakIt.isEmpty()) f_->su.exec(breakIt.toStdString());
-    RecordingScreen screen;
+    rulestest::RecordingScreen screen;
     if (file != QLatin1String("-")) screen.answer = (kWorkbooks + '/' + file).toStdString();
 
     QString raised;
@@ -188,7 +148,7 @@ void TestTakeoverRules::contextOfADatabaseError() {
     f_->su.exec(coltest::logInsStandIn(
         "begin raise exception 'Raport refuzat' using errcode = 'VK001', detail = 'randul 7', hint = 'vezi AWB'; "
         "end"));
-    RecordingScreen screen;
+    rulestest::RecordingScreen screen;
     screen.answer = (kWorkbooks + "/good.xlsx").toStdString();
     try {
         collections::Takeover(f_->log, f_->logIns, screen, "ana").run();
@@ -248,7 +208,7 @@ void TestTakeoverRules::trialSteps() {
     if (!breakIt.isEmpty()) f_->su.exec(breakIt.toStdString());
     const std::string before = coltest::recordedState(f_->su, false);
     const std::string withIdentity = coltest::recordedState(f_->su);
-    RecordingScreen screen;
+    rulestest::RecordingScreen screen;
     if (file != QLatin1String("-")) screen.answer = (kWorkbooks + '/' + file).toStdString();
 
     db::Connection::Use held(f_->conVek);

@@ -32,7 +32,9 @@
 #include "spreadsheet/spreadsheet_view.h"
 #include "session/u_dmCon.h"
 #include "collections/u_fImportIncasariSameday.h"
-#include "ui/ui.h"
+#include "support/box_recorder.h"
+#include "ui/boxes.h"
+#include "ui/file_dialogs.h"
 
 namespace coltest {
 
@@ -40,48 +42,32 @@ namespace coltest {
 // settings of a Romanian workstation; a file dialog that answers what the
 // test says (and counts how often it was opened).
 class Screen {
+    testsupport::BoxRecorder recorder_;  // first: boxes refers to it
+
 public:
     Screen() {
-        previousPresenter_ = ui::setMessagePresenter([this](const ui::MessageBox& b) { boxes.push_back(b); });
-        previousAnswerer_ = ui::setQuestionAnswerer([this](const ui::MessageBox&) { return yes; });
         previousChooser_ = ui::setOpenFileChooser([this](QWidget*) -> std::optional<QString> {
             ++dialogs;
             if (onDialog) onDialog();
             return answer;
         });
     }
-    ~Screen() {
-        ui::setMessagePresenter(std::move(previousPresenter_));
-        ui::setQuestionAnswerer(std::move(previousAnswerer_));
-        ui::setOpenFileChooser(std::move(previousChooser_));
-    }
+    ~Screen() { ui::setOpenFileChooser(std::move(previousChooser_)); }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
     // The texts of the boxes shown so far, "E: ", "W: ", "Q: " or "I: " before each.
-    QStringList texts() const {
-        QStringList out;
-        for (const ui::MessageBox& b : boxes) {
-            const QString kind = b.kind == ui::MessageBox::Kind::Error     ? QStringLiteral("E: ")
-                                 : b.kind == ui::MessageBox::Kind::Warning ? QStringLiteral("W: ")
-                                 : b.kind == ui::MessageBox::Kind::Question ? QStringLiteral("Q: ")
-                                                                           : QStringLiteral("I: ");
-            out << kind + b.text;
-        }
-        return out;
-    }
+    QStringList texts() const { return recorder_.kindsAndTexts(); }
 
-    std::vector<ui::MessageBox> boxes;
-    bool yes = false;                    // the answer to a question box ("Da" when true)
+    std::vector<ui::MessageBox>& boxes = recorder_.boxes;
+    bool& yes = recorder_.yes;           // the answer to a question box ("Da" when true)
     std::optional<QString> answer;       // the dialog's choice; nullopt: cancelled
     std::function<void()> onDialog;      // runs while the dialog is "open"
     int dialogs = 0;
 
 private:
-    ui::MessagePresenter previousPresenter_;
-    ui::QuestionAnswerer previousAnswerer_;
     ui::OpenFileChooser previousChooser_;
-    RomanianRegional regional_;
+    testsupport::RegionalOverride regional_;
 };
 
 // The window over a company database of its own: dm.conVek points at it.

@@ -44,6 +44,9 @@ void waitUntilGone(testdb::Connection& su, const std::string& pid) {
     QFAIL("the terminated backend did not go away");
 }
 
+// Texts for two states, as the program gives its own (its data module).
+const db::StateMessages kStateTexts{{"55P03", "Asteptat prea mult"}, {"57014", "Comanda oprita"}};
+
 }  // namespace
 
 class TestConnection : public QObject {
@@ -404,6 +407,7 @@ void TestConnection::lockWaitEndsWithAMessage() {
     db::Connection c("conVek");
     dbtest::configure(c, company_->name());
     c.setLockTimeout(500);
+    c.setStateMessages(kStateTexts);
     db::StoredFunction post("o_generare_incasare_awb_sameday", c,
                             "SELECT * FROM o_generare_incasare_awb_sameday(:pemitent, :pawb, :pdataawb)");
     post.paramByName("pEmitent").setText("lockana");
@@ -420,7 +424,7 @@ void TestConnection::lockWaitEndsWithAMessage() {
     const auto waited = std::chrono::steady_clock::now() - start;
     done = true;
     release.join();
-    QCOMPARE(error, std::string(db::kLockTimeoutMessage));
+    QCOMPARE(error, kStateTexts.at("55P03"));
     QCOMPARE(sqlstate, std::string("55P03"));
     QVERIFY2(waited < std::chrono::seconds(5), "the wait outlasted the lock time-out");
     QCOMPARE(su.scalar("select count(*) from doc where nr_doc = 'LOCKED1'").value(), std::string("0"));
@@ -432,6 +436,7 @@ void TestConnection::lockWaitEndsWithAMessage() {
 void TestConnection::stoppedStatementEndsWithAMessage() {
     db::Connection c("conVek");
     dbtest::configure(c, company_->name());
+    c.setStateMessages(kStateTexts);
     // This session only (other tests share the cluster).
     db::Connection::Use held(c);
     const std::string pid = backendPid(c);
@@ -457,7 +462,7 @@ void TestConnection::stoppedStatementEndsWithAMessage() {
     }
     done = true;
     stopper.join();
-    QCOMPARE(error, std::string(db::kStatementStoppedMessage));
+    QCOMPARE(error, kStateTexts.at("57014"));
     QCOMPARE(sqlstate, std::string("57014"));
     QVERIFY2(!detail.empty(), "the server's text is lost");
     // The connection serves the next statement.

@@ -8,13 +8,13 @@
 
 #include "dateedit/date_edit.h"
 #include "regional/regional.h"
+#include "support/romanian_regional.h"
 
 namespace {
 
 regional::Settings withShortDate(const char* pattern) {
-    regional::Settings s;
+    regional::Settings s = testsupport::romanianSettings(testsupport::Grouping::None);
     s.shortDateFormat = pattern;
-    s.decimalSeparator = ",";
     return s;
 }
 

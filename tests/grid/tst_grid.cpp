@@ -17,6 +17,7 @@
 #include "grid_fixture.h"
 #include "memory_log.h"
 #include "regional/regional.h"
+#include "support/romanian_regional.h"
 
 namespace {
 
@@ -55,13 +56,7 @@ void fillLog(gridtest::MemoryLog& log) {
 // A change of the log between two reads of the query.
 using LogChange = std::function<void(gridtest::MemoryLog&)>;
 
-regional::Settings testRegional() {
-    regional::Settings s;
-    s.decimalSeparator = ",";
-    s.shortDateFormat = "%d.%m.%Y";
-    s.longTimeFormat = "%H:%M:%S";
-    return s;
-}
+regional::Settings testRegional() { return testsupport::romanianSettings(testsupport::Grouping::None); }
 
 // Types one character as the keyboard would (QTest::keyClicks knows ASCII only).
 void typeChar(QWidget* w, QChar ch) {

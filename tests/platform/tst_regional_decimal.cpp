@@ -5,6 +5,7 @@
 #include <string>
 
 #include "regional/regional.h"
+#include "support/romanian_regional.h"
 
 class TestRegionalDecimal : public QObject {
     Q_OBJECT
@@ -47,10 +48,9 @@ void TestRegionalDecimal::decimal() {
     QFETCH(int, decimals);
     QFETCH(QString, romanian);
     QFETCH(QString, ungrouped);
-    regional::Settings ro;
-    ro.decimalSeparator = ",";
-    ro.digitGroupSeparator = ".";
-    QCOMPARE(QString::fromStdString(regional::formatDecimal(plain.toStdString(), decimals, ro)), romanian);
+    QCOMPARE(QString::fromStdString(regional::formatDecimal(plain.toStdString(), decimals,
+                                                            testsupport::romanianSettings())),
+             romanian);
     QCOMPARE(QString::fromStdString(regional::formatDecimal(plain.toStdString(), decimals, regional::Settings{})),
              ungrouped);
 }

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "company_fixture.h"
-#include "ui/ui.h"
+#include "support/box_recorder.h"
+#include "ui/boxes.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,26 +27,7 @@
 namespace fixture {
 
 // Records the boxes instead of showing them, for its lifetime.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        previous_ = ui::setMessagePresenter([this](const ui::MessageBox& b) { boxes.push_back(b); });
-    }
-    ~BoxRecorder() { ui::setMessagePresenter(previous_); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    QStringList texts() const {
-        QStringList t;
-        for (const auto& b : boxes) t << b.text;
-        return t;
-    }
-
-    std::vector<ui::MessageBox> boxes;
-
-private:
-    ui::MessagePresenter previous_;
-};
+using testsupport::BoxRecorder;
 
 // The roaming folder of the remembered-login file pointed at a fresh folder
 // for its lifetime: XDG_CONFIG_HOME here; on Windows, where the folder comes

@@ -3,6 +3,7 @@
 // grid style sheet and the empty session state.
 #include "login_fixture.h"
 #include "site/site.h"
+#include "session/server_messages.h"
 #include "session/u_dmCon.h"
 
 #include <QtTest>
@@ -40,6 +41,8 @@ class TestDataModule : public QObject {
 private slots:
     void connections_data();
     void connections();
+    void serverStates_data();
+    void serverStates();
     void queries_data();
     void queries();
     void columns_data();
@@ -79,6 +82,44 @@ void TestDataModule::connections() {
     QCOMPARE(c.disconnectedMode(), disconnected);
     QCOMPARE(c.sslMode(), ssl);
     QCOMPARE(c.connectTimeout(), 15);
+}
+
+// The server's failures of the states the program knows show its texts on
+// both connections, the server's own text kept as the detail; others show
+// the server's text.
+void TestDataModule::serverStates_data() {
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("sqlstate");
+    QTest::addColumn<QString>("shown");
+    for (const char* c : {"conVek", "conVekMob"}) {
+        QTest::addRow("%s, lock time-out", c) << c << "55P03" << QString(session::kLockTimeoutMessage);
+        QTest::addRow("%s, statement stopped", c) << c << "57014" << QString(session::kStatementStoppedMessage);
+        QTest::addRow("%s, another state", c) << c << "22012" << "textul serverului";
+    }
+}
+
+void TestDataModule::serverStates() {
+    QFETCH(QString, connection);
+    QFETCH(QString, sqlstate);
+    QFETCH(QString, shown);
+    TdmCon dm;
+    fixture::pointAtTestDirectory(dm);
+    dm.conVek.setServer(dm.conVekMob.server());
+    dm.conVek.setPort(dm.conVekMob.port());
+    dm.conVek.setDatabase(dm.conVekMob.database());
+    db::Connection& c = connection == QLatin1String("conVek") ? dm.conVek : dm.conVekMob;
+    db::StoredFunction raise("raise", c,
+                             "do $$ begin raise exception 'textul serverului' using errcode = '" +
+                                 sqlstate.toStdString() + "'; end $$");
+    try {
+        raise.execute();
+        QFAIL("the statement did not fail");
+    } catch (const db::Error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), shown);
+        QCOMPARE(QString::fromStdString(e.sqlstate()), sqlstate);
+        if (shown != QLatin1String("textul serverului"))
+            QCOMPARE(e.detail(), std::string("textul serverului"));
+    }
 }
 
 void TestDataModule::queries_data() {

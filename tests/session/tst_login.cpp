@@ -5,6 +5,8 @@
 #include "login_fixture.h"
 #include "session/u_dmCon.h"
 #include "session/u_frmLogin.h"
+#include "ui/application.h"
+#include "ui/boxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,8 +79,6 @@ private slots:
     void successfulLogin_data();
     void successfulLogin();
     void companyRecordFailureKeepsUserFields();
-    void passwordValue_data();
-    void passwordValue();
     void hashedPasswords_data();
     void hashedPasswords();
     void firstDirectoryRowUsed_data();
@@ -430,27 +430,6 @@ void TestLogin::companyRecordFailureKeepsUserFields() {
     QVERIFY(!l.form.dsVekMobil.active());
     QVERIFY(!l.dm.dsEmitent.active());
     QVERIFY(!l.dm.dsAplicatieMob.active());
-}
-
-void TestLogin::passwordValue_data() {
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("hashType");
-    QTest::addColumn<QString>("value");
-    // FIPS 180-4 example vectors.
-    QTest::newRow("abc") << "abc" << "HashSHA2" << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-    QTest::newRow("empty password") << "" << "HashSHA2"
-                                    << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-    QTest::newRow("another case") << "abc" << "hashsha2" << "abc";
-    QTest::newRow("trailing space") << "abc" << "HashSHA2 " << "abc";
-    QTest::newRow("empty type") << "abc" << "" << "abc";
-    QTest::newRow("other type, spaces kept") << " a b " << "MD5" << " a b ";
-}
-
-void TestLogin::passwordValue() {
-    QFETCH(QString, password);
-    QFETCH(QString, hashType);
-    QFETCH(QString, value);
-    QCOMPARE(TfrmLogin::passwordValue(password, hashType), value);
 }
 
 void TestLogin::hashedPasswords_data() { fixture::hashTypeCases(); }

@@ -1,5 +1,6 @@
 // The remembered-login table dsLogin and its file: the JSON layout, the round
 // trip, the 200-character fields, files that cannot be read or written.
+#include "error/error.h"
 #include "session/login_table.h"
 
 #include <QJsonArray>
@@ -19,7 +20,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QString loadError(LoginTable& t, const QString& path) {
     try {
         t.loadFromFile(path);
-    } catch (const std::runtime_error& e) {
+    } catch (const wpv::Error& e) {
         return QString::fromUtf8(e.what());
     }
     return {};
@@ -236,7 +237,7 @@ void TestLoginTable::unwritableFile() {
     try {
         t.saveToFile(path);
         QFAIL("the file was written");
-    } catch (const std::runtime_error& e) {
+    } catch (const wpv::Error& e) {
         const QString error = QString::fromUtf8(e.what());
         const QString head = QStringLiteral("Fisierul \"%1\" nu poate fi scris: ").arg(path);
         QVERIFY2(error.startsWith(head) && error.size() > head.size() + 1, qPrintable(error));

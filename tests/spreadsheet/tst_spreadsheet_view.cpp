@@ -16,6 +16,7 @@
 #include "../report/memory_workbook.h"
 #include "spreadsheet/internal/sheet_table_model.h"
 #include "spreadsheet/spreadsheet_view.h"
+#include "support/romanian_regional.h"
 #include "support/hostile_text.h"
 
 using spreadsheet::SheetTableModel;
@@ -165,10 +166,7 @@ void SpreadsheetViewTest::texts() {
 }
 
 void SpreadsheetViewTest::regionalSettingsOfTheLoad() {
-    regional::Settings romanian;
-    romanian.decimalSeparator = ",";
-    romanian.shortDateFormat = "%d.%m.%Y";
-    regional::setOverride(romanian);
+    regional::setOverride(testsupport::romanianSettings(testsupport::Grouping::None));
     SpreadsheetView view;
     view.setWorkbook(twoSheets());
     QCOMPARE(shown(view, 1, 1), QString("12,5"));

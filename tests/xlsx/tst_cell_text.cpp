@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/romanian_regional.h"
 #include "xlsx/cell_text.h"
 #include "xlsx/internal/formula_shift.h"
 #include "xlsx/internal/loader.h"
@@ -22,13 +23,7 @@ Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
-regional::Settings romanian() {
-    regional::Settings s;
-    s.decimalSeparator = ",";
-    s.shortDateFormat = "%d.%m.%Y";
-    s.longTimeFormat = "%H:%M:%S";
-    return s;
-}
+regional::Settings romanian() { return testsupport::romanianSettings(testsupport::Grouping::None); }
 
 regional::Settings american() {
     regional::Settings s;

@@ -11,17 +11,13 @@
 
 #include "xlsx/internal/loader.h"
 #include "regional/regional.h"
+#include "support/romanian_regional.h"
 #include "xlsx/workbook.h"
 
 namespace xlsxtest {
 
-inline regional::Settings romanian() {
-    regional::Settings s;
-    s.decimalSeparator = ",";
-    s.shortDateFormat = "%d.%m.%Y";
-    s.longTimeFormat = "%H:%M:%S";
-    return s;
-}
+// A Romanian workstation's settings without grouping of thousands.
+inline regional::Settings romanian() { return testsupport::romanianSettings(testsupport::Grouping::None); }
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -26,17 +26,15 @@ std::string connectionMessage(const PGconn* conn) {
     return trimTrailing(PQerrorMessage(conn));
 }
 
-void throwResultError(const PGresult* res, const PGconn* conn) {
+void throwResultError(const PGresult* res, const Connection& connection, const PGconn* conn) {
     auto field = [res](int code) {
         const char* v = res != nullptr ? PQresultErrorField(res, code) : nullptr;
         return v != nullptr ? std::string(v) : std::string();
     };
     std::string sqlstate = field(PG_DIAG_SQLSTATE);
-    if (sqlstate == "55P03")  // lock_not_available: lock_timeout ran out
-        throw Error(kLockTimeoutMessage, std::move(sqlstate), field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_MESSAGE_HINT));
-    if (sqlstate == "57014")  // query_canceled: statement_timeout, or pg_cancel_backend
-        throw Error(kStatementStoppedMessage, std::move(sqlstate), field(PG_DIAG_MESSAGE_PRIMARY),
-                    field(PG_DIAG_MESSAGE_HINT));
+    const StateMessages& known = connection.stateMessages();
+    if (const auto it = known.find(sqlstate); it != known.end() && !sqlstate.empty())
+        throw Error(it->second, std::move(sqlstate), field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_MESSAGE_HINT));
     if (const char* primary = res != nullptr ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr)
         throw Error(primary, std::move(sqlstate), field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
     // libpq's own failures (the connection lost, say) carry only a message.

@@ -2,13 +2,16 @@
 // queries with declared result columns held in memory as a column store, and
 // server-function calls. Plain C++; no Qt.
 //
-// Every failure is a db::Error carrying the message text the user will read.
+// Every failure is a db::Error carrying the server's (or libpq's) text and
+// the SQLSTATE; the program may give texts of its own for known states
+// (Connection::setStateMessages).
 #pragma once
 
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -103,23 +106,18 @@ enum class SslMode { Require, Prefer };
 // Session time-outs of the program's connections. A statement may run five
 // minutes (the largest report the logging function takes, about 350,000
 // rows, needs well under that); a wait for a row that another session holds
-// ends after ten seconds with kLockTimeoutMessage; a transaction left open
-// and idle (the program leaves none) is ended after a minute.
+// ends after ten seconds with SQLSTATE 55P03 (lock_not_available); a
+// transaction left open and idle (the program leaves none) is ended after a
+// minute.
 inline constexpr int kStatementTimeoutMs = 300000;
 inline constexpr int kDefaultLockTimeoutMs = 10000;
 inline constexpr int kIdleInTransactionTimeoutMs = 60000;
-// What a statement that waited too long for a lock (SQLSTATE 55P03) throws;
-// the server's own text is kept as the detail.
-inline constexpr const char* kLockTimeoutMessage =
-    "Incasarea este folosita acum de alt utilizator (o preluare sau o importare in curs); "
-    "incercati din nou peste cateva momente.";
 
-// What a statement the server stopped throws (SQLSTATE 57014: it ran past
-// the statement time-out, or an administrator cancelled it; the program's
-// own cancellations never reach the user). The server's text is the detail.
-inline constexpr const char* kStatementStoppedMessage =
-    "Baza de date a oprit comanda: a durat mai mult de 5 minute sau a fost oprita de administrator. "
-    "Incercati din nou; un raport foarte mare se poate imparti in mai multe fisiere.";
+// The user's texts for server errors of some SQLSTATEs, by state ("55P03"),
+// given by the program: a statement that fails with one of them throws
+// db::Error with that text, its SQLSTATE and hint, and the server's own
+// message as the detail. Every other failure carries the server's text.
+using StateMessages = std::map<std::string, std::string, std::less<>>;
 
 // What a statement, or closing the connection, throws while another
 // statement on the same connection awaits its result (a programming fault:
@@ -147,8 +145,11 @@ public:
     void setSslMode(SslMode mode);          // default Require
     void setConnectTimeout(int seconds);    // default 15
     // How long a statement waits for a row another session holds before it
-    // fails with kLockTimeoutMessage; default kDefaultLockTimeoutMs.
+    // fails (SQLSTATE 55P03); default kDefaultLockTimeoutMs.
     void setLockTimeout(int milliseconds);
+    // The texts for failures of known states (none by default).
+    void setStateMessages(StateMessages messages) { stateMessages_ = std::move(messages); }
+    const StateMessages& stateMessages() const { return stateMessages_; }
     // Default off. Switched on while no Use holds the connection, it closes it.
     void setDisconnectedMode(bool on);
     const std::string& server() const { return server_; }
@@ -228,6 +229,7 @@ private:
     // Set by the notice receiver when the server announced, while the
     // connection was idle, that it is ending the session.
     bool sessionEnding_ = false;
+    StateMessages stateMessages_;
     struct ConnDeleter {
         void operator()(PGconn* c) const noexcept;
     };

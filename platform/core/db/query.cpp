@@ -403,7 +403,7 @@ void Query::execute(std::vector<Column>& columns, size_t& rows) {
                     throw Error(name_ + ": Field '" + fields_.front().name + "' not found");
                 described = true;
             } else {
-                detail::throwResultError(res.get(), pg);
+                detail::throwResultError(res.get(), connection_, pg);
             }
         } catch (const Error& e) {
             failure.emplace(e);

@@ -85,7 +85,7 @@ void StoredFunction::execute(const std::function<void()>& whileRunning) {
     }
     if (!res) throw Error(detail::connectionMessage(pg));
     const ExecStatusType status = PQresultStatus(res.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) detail::throwResultError(res.get(), pg);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) detail::throwResultError(res.get(), connection_, pg);
     result_ = std::make_unique<Result>(Result{std::move(res)});
 }
 
@@ -104,7 +104,7 @@ bool StoredFunction::prepared(PGconn* pg, const std::vector<unsigned int>& types
     detail::ResultPtr res(PQprepare(pg, preparedName_.c_str(), translated_.sql.c_str(),
                                     static_cast<int>(types.size()), types.data()));
     if (!res) throw Error(detail::connectionMessage(pg));
-    if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) detail::throwResultError(res.get(), pg);
+    if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) detail::throwResultError(res.get(), connection_, pg);
     preparedSession_ = session;
     preparedTypes_ = types;
     ++prepareCount_;

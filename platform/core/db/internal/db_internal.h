@@ -37,8 +37,10 @@ std::string formatDateTime(int64_t micros);
 // blanks removed.
 std::string connectionMessage(const PGconn* conn);
 // Throws db::Error for a result that is not a success: the server's primary
-// message with its SQLSTATE, detail and hint, or libpq's own text.
-[[noreturn]] void throwResultError(const PGresult* res, const PGconn* conn);
+// message with its SQLSTATE, detail and hint (the connection's own text for a
+// state it has one for, the server's message then the detail), or libpq's
+// own text.
+[[noreturn]] void throwResultError(const PGresult* res, const Connection& connection, const PGconn* conn);
 std::string trimTrailing(std::string s);
 
 // Whether the connection's socket (PQsocket) has data waiting, without
