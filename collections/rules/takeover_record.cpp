@@ -2,6 +2,7 @@
 
 #include "error/error.h"
 #include "regional/windows_picture.h"
+#include "text/full_stop.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -128,7 +129,7 @@ std::string takeoverStatusText(const TakeoverRecord& r, const regional::Settings
     }
     out += "; total " + regional::formatDecimal(r.sumaRamburs, 2, s);
     if (r.preluatAnteriorLa) {
-        out += " Acelasi fisier a fost preluat si pe " + regionalTimestamp(*r.preluatAnteriorLa, s);
+        out = text::withFullStop(std::move(out)) + " Acelasi fisier a fost preluat si pe " + regionalTimestamp(*r.preluatAnteriorLa, s);
         if (!r.preluatAnteriorDe.empty()) out += " de " + r.preluatAnteriorDe;
         out += '.';
     }

@@ -2,6 +2,8 @@
 
 #include "os/os.h"
 #include "text/full_stop.h"
+#include "ui/dialog_texts.h"
+#include "ui/file_dialogs.h"
 #include "ui/plain_text.h"
 
 #include <QCoreApplication>
@@ -182,7 +184,10 @@ MessagePresenter setMessagePresenter(MessagePresenter presenter) {
 // ---------------------------------------------------------------------------
 // Application object
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { loadDesignFonts(); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    loadDesignFonts();
+    installDialogTexts();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
@@ -322,9 +327,11 @@ std::optional<QString> runOpenFileDialog(QWidget* parent) {
     QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
     if (edit != nullptr && open != nullptr && list != nullptr && list->selectionModel() != nullptr)
         new OpenTypedFile(dialog, edit, open, list->selectionModel());  // owned by the dialog
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
+    rememberFolder(dialog, files.front());
     return files.front();
 }
 
