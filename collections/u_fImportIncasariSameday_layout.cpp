@@ -116,7 +116,7 @@ void TfImportIncasariSameday::fitSearchRow() {
     const int wide = QFontMetrics(font).horizontalAdvance(caption);
     if (wide > room && caption.size() > 1)
         font.setLetterSpacing(QFont::AbsoluteSpacing,
-                              -std::min(1.0, double(wide - room) / double(caption.size() - 1)));
+                              -std::min(1.0, double(wide - room + 1) / double(caption.size() - 1)));
     Label7->setFont(font);
     const QSize need = Label7->sizeHint();
     if (const int over = label.x() + need.width() + scaled(kLabelGap) - date.x(); over > 0) {
