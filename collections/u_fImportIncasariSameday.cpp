@@ -4,6 +4,7 @@
 #include "collections/rules/log_statement.h"
 #include "collections/report/collections_upload.h"
 #include "collections/rules/takeover.h"
+#include "collections/trial/u_fIncercarePreluare.h"
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"
@@ -46,6 +47,8 @@ constexpr QRect kGridPlace(8, 82, 1218, 343);
 constexpr QRect kSpreadSheetPlace(8, 39, 1218, 226);
 // "Istoric preluari", right of the take-over button.
 constexpr QRect kHistoryButtonPlace(637, 8, 105, 25);
+// "Incercare preluare...", right of it.
+constexpr QRect kTrialButtonPlace(750, 8, 135, 25);
 
 [[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
 
@@ -90,6 +93,10 @@ public:
         w_.setTakeoverStatus(QString::fromStdString(text), noted);
     }
     void busy(bool on) override { holds_.busy(on); }
+    void showTrial(const collections::TakeoverTrial& trial) override {
+        if (!w_.fIncercarePreluare) w_.fIncercarePreluare = new TfIncercarePreluare(&w_);
+        w_.fIncercarePreluare->showTrial(trial);
+    }
 
 private:
     TfImportIncasariSameday& w_;
@@ -155,6 +162,10 @@ void TfImportIncasariSameday::createLogPanel() {
                                QRect(428, 8, 201, 25));
     ButtonIstoricPreluari =
         button(Panel2, "ButtonIstoricPreluari", QStringLiteral("Istoric preluari"), kHistoryButtonPlace);
+    ButtonIncercarePreluare =
+        button(Panel2, "ButtonIncercarePreluare", QStringLiteral("Incercare preluare..."), kTrialButtonPlace);
+    ButtonIncercarePreluare->setToolTip(
+        QStringLiteral("Arata ce ar face preluarea unui fisier, fara sa inregistreze nimic"));
     ButtonImportaIncasarea = button(Panel2, "ButtonImportaIncasarea", QStringLiteral("Importa incasarea in VEK"),
                                     QRect(331, 46, 161, 25));
     ButtonImportaToateIncasarile =
@@ -265,6 +276,8 @@ void TfImportIncasariSameday::connectHandlers() {
     connect(ButtonAlegeFisier, &QPushButton::clicked, this, ui::handler([this] { ButtonAlegeFisierClick(); }));
     connect(ButtonIstoricPreluari, &QPushButton::clicked, this,
             ui::handler([this] { ButtonIstoricPreluariClick(); }));
+    connect(ButtonIncercarePreluare, &QPushButton::clicked, this,
+            ui::handler([this] { ButtonIncercarePreluareClick(); }));
     connect(ButtonInchide, &QPushButton::clicked, this, ui::handler([this] { ButtonInchideClick(); }));
     connect(Button1, &QPushButton::clicked, this, ui::handler([this] { Button1Click(); }));
     connect(ButtonImportaIncasarea, &QPushButton::clicked, this,
@@ -388,8 +401,13 @@ void TfImportIncasariSameday::ButtonAlegeFisierClick() {
     collections::Takeover(dsLogSamedayIncasari, o_sameday_log_ins, screen, dm_.glUser.toStdString()).run();
 }
 
+void TfImportIncasariSameday::ButtonIncercarePreluareClick() {
+    TakeoverScreen screen(*this);
+    collections::Takeover(dsLogSamedayIncasari, o_sameday_log_ins, screen, dm_.glUser.toStdString()).runTrial();
+}
+
 void TfImportIncasariSameday::ButtonIstoricPreluariClick() {
-    if (!fIstoricPreluari) fIstoricPreluari = new TfIstoricPreluari(dm_, this);
+    if (!fIstoricPreluari) fIstoricPreluari = new TfIstoricPreluari(dm_, this, &dsLogSamedayIncasari);
     const ui::BusyHold busy(*this);
     fIstoricPreluari->FormOpen();
 }

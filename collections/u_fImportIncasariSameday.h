@@ -19,7 +19,10 @@
 // (ButtonIstoricPreluari, right of the take-over button), which opens the
 // record of every take-over (collections/history); the state of each
 // collection in the grid (u_fImportIncasariSameday_status.cpp); "Export
-// Excel" (ButtonExportExcel, u_fImportIncasariSameday_export.cpp).
+// Excel" (ButtonExportExcel, u_fImportIncasariSameday_export.cpp); "Incercare
+// preluare..." (ButtonIncercarePreluare, right of "Istoric preluari"), which
+// tries the take-over of a file without recording anything and shows what it
+// would do (collections/trial).
 #pragma once
 
 #include "collections/rules/function_calls.h"
@@ -38,6 +41,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class TdmCon;
+class TfIncercarePreluare;
 class TfIstoricPreluari;
 
 namespace dateedit {
@@ -90,6 +94,9 @@ public:
     void ButtonImportaToateIncasarileClick();
     // "Istoric preluari": the record of every take-over, read again and shown.
     void ButtonIstoricPreluariClick();
+    // "Incercare preluare...": the take-over of a chosen file tried and
+    // rolled back; the window "Incercare preluare" shows what it would do.
+    void ButtonIncercarePreluareClick();
     // "Export Excel": the grid's shown rows into a workbook
     // (u_fImportIncasariSameday_export.cpp).
     void ButtonExportExcelClick();
@@ -130,6 +137,7 @@ public:
     QLabel* Label3;
     QPushButton* ButtonAlegeFisier;
     QPushButton* ButtonIstoricPreluari;
+    QPushButton* ButtonIncercarePreluare;
     QPushButton* ButtonImportaIncasarea;
     QPushButton* ButtonImportaToateIncasarile;
     // The progress of a posting run: its text and the button that stops it,
@@ -153,6 +161,8 @@ public:
     QLabel* LabelPreluare;
     // The history window, made at its first opening (a child of this one).
     TfIstoricPreluari* fIstoricPreluari = nullptr;
+    // What the last try found, made at the first try (a child of this one).
+    TfIncercarePreluare* fIncercarePreluare = nullptr;
     QFrame* Panel1;
     QPushButton* Button1;
     spreadsheet::SpreadsheetView* dxSpreadSheet1;

@@ -1,10 +1,12 @@
 #include "collections/history/u_fIstoricPreluari.h"
 
+#include "collections/rules/takeback.h"
 #include "collections/rules/takeover_record.h"
 #include "error/error.h"
 #include "grid/data_grid.h"
 #include "regional/regional.h"
 #include "session/u_dmCon.h"
+#include "ui/busy.h"
 #include "ui/design.h"
 #include "ui/ui.h"
 
@@ -24,6 +26,19 @@ namespace {
 constexpr int kWidth = 1100;
 constexpr int kHeight = 420;
 
+// The take-back's boxes over the history, which is busy while it runs.
+class TakeBackScreen : public collections::TakeBackScreen {
+public:
+    explicit TakeBackScreen(QWidget& window) : holds_(window) {}
+    bool confirm(const std::string& question) override { return ui::askYesNo(QString::fromStdString(question)); }
+    void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
+    void warn(const std::string& text) override { ui::showWarning(QString::fromStdString(text)); }
+    void busy(bool on) override { holds_.busy(on); }
+
+private:
+    ui::BusyHolds holds_;
+};
+
 }  // namespace
 
 HistoryTotal historyTotal(const db::Query& record, const std::vector<uint32_t>& records) {
@@ -32,10 +47,13 @@ HistoryTotal historyTotal(const db::Query& record, const std::vector<uint32_t>& 
     const db::Column& sha = record.column("sha256");
     const db::Column& rows = record.column("randuri");
     const db::Column& sum = record.column("suma_ramburs");
+    const db::Column& takenBack = record.column("data_anulare");
     std::unordered_set<std::string_view> seen;
     for (uint32_t r : records) {
         ++t.takeovers;
-        // A record of an older release has no SHA-256: a file of its own.
+        // A take-over taken back left nothing; a record of an older release
+        // has no SHA-256: a file of its own.
+        if (!takenBack.isNull(r)) continue;
         if (!sha.isNull(r) && !seen.insert(sha.text(r)).second) continue;
         ++t.files;
         t.rows += rows.isNull(r) ? 0 : rows.integer(r);
@@ -54,10 +72,13 @@ QString historyTotalText(const HistoryTotal& t) {
              QString::fromStdString(regional::formatFixed(t.sum, 2, s)));
 }
 
-TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent)
+TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent, db::Query* log)
     : QWidget(parent, Qt::Dialog),
       dsLogSamedayPreluari("dsLogSamedayPreluari", dm.conVek, collections::historyStatement(),
-                           collections::historyColumns()) {
+                           collections::historyColumns(), {"id"}),
+      o_sameday_preluare_anulare(dm.conVek),
+      dm_(dm),
+      log_(log) {
     setObjectName(QStringLiteral("fIstoricPreluari"));
     setWindowTitle(QStringLiteral("Istoric preluari"));
     setFont(ui::designFont(QStringLiteral("Segoe UI"), 9));
@@ -70,6 +91,11 @@ TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent)
     ButtonInchide = ui::button(this, "ButtonInchide", QStringLiteral("Inchide"), QRect(0, 0, scaled(75), scaled(25)));
     ButtonInchide->setFixedSize(scaled(75), scaled(25));
     connect(ButtonInchide, &QPushButton::clicked, this, ui::handler([this] { hide(); }));
+    ButtonAnuleazaPreluarea = ui::button(this, "ButtonAnuleazaPreluarea", QLatin1String(collections::kTakeBackButton),
+                                         QRect(0, 0, scaled(130), scaled(25)));
+    ButtonAnuleazaPreluarea->setFixedSize(scaled(130), scaled(25));
+    connect(ButtonAnuleazaPreluarea, &QPushButton::clicked, this,
+            ui::handler([this] { ButtonAnuleazaPreluareaClick(); }));
     LabelTotal = new QLabel(this);
     LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
     LabelTotal->setTextFormat(Qt::PlainText);
@@ -80,6 +106,8 @@ TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent)
     layout->setSpacing(scaled(6));
     layout->addWidget(cxGridIstoric, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonAnuleazaPreluarea);
+    buttons->addSpacing(scaled(8));
     buttons->addWidget(LabelTotal, 1);
     buttons->addWidget(ButtonInchide);
     layout->addLayout(buttons);
@@ -111,6 +139,8 @@ void TfIstoricPreluari::createGrid(TdmCon& dm) {
         {"pastrate_postate", "Pastrate (deja importate)", 140},
         {"cu_nota", "Cu nota", 55},
         {"suma_ramburs", "Suma ramburs", 95},
+        {"data_anulare", "Anulata la", 125},
+        {"utilizator_anulare", "Anulata de", 80},
         {"sha256", "SHA-256 fisier", 420},
     };
     for (const Column& c : columns)
@@ -158,4 +188,18 @@ void TfIstoricPreluari::FormOpen() {
     show();
     raise();
     activateWindow();
+}
+
+void TfIstoricPreluari::ButtonAnuleazaPreluareaClick() {
+    const int row = cxGridIstoric->focusedViewRow();
+    const long record = cxGridIstoric->focusedRecord();
+    if (!dsLogSamedayPreluari.active() || record < 0) throw wpv::Error(collections::kChooseTakeover);
+    dsLogSamedayPreluari.setRecNo(record);
+    const collections::TakeBackChoice choice{
+        dsLogSamedayPreluari.asString("id"), dsLogSamedayPreluari.asString("nume_fisier"),
+        cxGridIstoric->cellText(row, cxGridIstoric->columnIndex(QStringLiteral("data_preluare"))).toStdString()};
+    TakeBackScreen screen(*this);
+    if (!collections::takeBack(choice, o_sameday_preluare_anulare, log_, dm_.glUser.toStdString(), screen)) return;
+    const ui::BusyHold busy(*this);
+    dsLogSamedayPreluari.refresh();
 }

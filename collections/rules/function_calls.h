@@ -1,7 +1,7 @@
-// The company database's functions that the take-over and the posting call:
-// each one's statement as designed and its parameters, by name and kind. One
-// place for the window, the rules, the tests and the benchmarks, as
-// log_statement.h is for the log query. Plain C++.
+// The company database's functions that the take-over, the posting and the
+// take-back call: each one's statement as designed and its parameters, by
+// name and kind. One place for the window, the rules, the tests and the
+// benchmarks, as log_statement.h is for the log query. Plain C++.
 #pragma once
 
 #include "db/db.h"
@@ -36,6 +36,16 @@ struct PostingCall {
     static constexpr std::array params{user, awb, awbDate};
 };
 
+// o_sameday_preluare_anulare: takes one take-over back (takeback.h), by the
+// record's id, as the user.
+struct TakeBackCall {
+    static constexpr const char* name = "o_sameday_preluare_anulare";
+    static constexpr const char* statement = "SELECT * FROM o_sameday_preluare_anulare(:pid, :pemitent)";
+    static constexpr CallParam id{"pid", db::ParamKind::Text};
+    static constexpr CallParam user{"pemitent", db::ParamKind::Text};
+    static constexpr std::array params{id, user};
+};
+
 // The call's stored function on a connection, named after the function, its
 // parameters' kinds declared.
 template <class Call>
@@ -47,5 +57,6 @@ public:
 };
 using LogInsFunction = CallFunction<LogInsCall>;
 using PostingFunction = CallFunction<PostingCall>;
+using TakeBackFunction = CallFunction<TakeBackCall>;
 
 }  // namespace collections

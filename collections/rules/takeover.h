@@ -10,6 +10,7 @@
 #include "collections/rules/function_calls.h"
 #include "collections/rules/log_statement.h"
 #include "collections/rules/takeover_record.h"
+#include "collections/rules/takeover_trial.h"
 #include "db/db.h"
 
 #include <cstddef>
@@ -54,6 +55,8 @@ public:
     // A long step begins (true) or ends (false); steps do not nest here, but
     // the screen may be busy already.
     virtual void busy(bool on) = 0;
+    // What a try found (takeover_trial.h); returns once it is shown.
+    virtual void showTrial(const TakeoverTrial& trial) = 0;
 };
 
 class Takeover {
@@ -73,9 +76,19 @@ public:
     // (takeover_notes.h).
     void run();
 
+    // The take-over tried (takeover_trial.h): the same steps, from the dialog
+    // to the logging call, with the same failures, in a transaction rolled
+    // back on every path; then the screen shows what it found. The log need
+    // not be open and is not read again; the status line is left as it is.
+    void runTrial();
+
 private:
+    std::string chooseFile();
     const xlsx::Sheet& load(const std::string& path);
-    void upload(const xlsx::Sheet& sheet, const std::string& path);
+    // trial: null for the take-over itself; for a try, what it found.
+    void upload(const xlsx::Sheet& sheet, const std::string& path, TakeoverTrial* trial);
+    void setRecordSettings(const std::string& path, const regional::Settings& regional);
+    void readTrial(TakeoverTrial& trial);
 
     db::Query& log_;
     db::StoredFunction& logIns_;
@@ -85,6 +98,11 @@ private:
     // connection, and the statement that restores its planning after the call.
     db::StoredFunction settings_;
     db::StoredFunction restorePlans_;
+    // A try's transaction, its setting and what it reads before the rollback.
+    db::StoredFunction trialBegin_;
+    db::StoredFunction trialSetting_;
+    db::StoredFunction trialNoted_;
+    db::StoredFunction trialRollback_;
     std::string sha256_;
     std::optional<TakeoverRecord> record_;
 };

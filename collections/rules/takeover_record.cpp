@@ -121,18 +121,26 @@ std::string regionalTimestamp(const std::string& text, const regional::Settings&
     return regional::formatDate(date, s) + ' ' + regional::formatTime(part[3], part[4], part[5], s);
 }
 
-std::string takeoverStatusText(const TakeoverRecord& r, const regional::Settings& s) {
-    std::string out = "Preluare: " + count(r.*kCounts[0].field, kCounts[0], s) + " - ";
+std::string takeoverCountsText(const TakeoverRecord& r, const regional::Settings& s) {
+    std::string out = count(r.*kCounts[0].field, kCounts[0], s) + " - ";
     for (size_t i = 1; i < kCounts.size(); ++i) {
         if (i > 1) out += ", ";
         out += count(r.*kCounts[i].field, kCounts[i], s);
     }
-    out += "; total " + regional::formatDecimal(r.sumaRamburs, 2, s);
-    if (r.preluatAnteriorLa) {
-        out = text::withFullStop(std::move(out)) + " Acelasi fisier a fost preluat si pe " + regionalTimestamp(*r.preluatAnteriorLa, s);
-        if (!r.preluatAnteriorDe.empty()) out += " de " + r.preluatAnteriorDe;
-        out += '.';
-    }
+    return out + "; total " + regional::formatDecimal(r.sumaRamburs, 2, s);
+}
+
+std::string earlierTakeoverText(const TakeoverRecord& r, const regional::Settings& s) {
+    if (!r.preluatAnteriorLa) return {};
+    std::string out = "Acelasi fisier a fost preluat si pe " + regionalTimestamp(*r.preluatAnteriorLa, s);
+    if (!r.preluatAnteriorDe.empty()) out += " de " + r.preluatAnteriorDe;
+    return out + '.';
+}
+
+std::string takeoverStatusText(const TakeoverRecord& r, const regional::Settings& s) {
+    std::string out = "Preluare: " + takeoverCountsText(r, s);
+    // Two sentences: the counts' ends in a digit and takes a full stop.
+    if (r.preluatAnteriorLa) out = text::withFullStop(std::move(out)) + ' ' + earlierTakeoverText(r, s);
     return out;
 }
 
@@ -147,7 +155,8 @@ std::string fileSha256(const std::string& path) {
 const std::string& historyStatement() {
     static const std::string sql =
         "SELECT (data_preluare AT TIME ZONE 'UTC')::timestamp AS data_preluare, utilizator, nume_fisier, randuri,\n"
-        "       noi, actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs, sha256\n"
+        "       noi, actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs, sha256, id::text AS id,\n"
+        "       (data_anulare AT TIME ZONE 'UTC')::timestamp AS data_anulare, utilizator_anulare\n"
         "  FROM log_sameday_preluari ORDER BY id DESC";
     return sql;
 }
@@ -166,6 +175,9 @@ std::vector<db::FieldDef> historyColumns() {
         {"cu_nota", FieldKind::Integer, 0, true, true},
         {"suma_ramburs", FieldKind::Double, 0, true, true},
         {"sha256", FieldKind::LongText, 0, false, true},
+        {"id", FieldKind::LongText, 0, true, true},
+        {"data_anulare", FieldKind::DateTime, 0, false, true},
+        {"utilizator_anulare", FieldKind::LongText, 0, false, true},
     };
 }
 

@@ -75,6 +75,11 @@ std::optional<TakeoverRecord> readTakeoverRecord(const db::StoredFunction& logIn
 // " Acelasi fisier a fost preluat si pe 12.12.2026 09:15:02 de ana." Numbers, the date and the time in the regional
 // forms; a count of 1 in the singular.
 std::string takeoverStatusText(const TakeoverRecord& record, const regional::Settings& settings);
+// Its parts: the counts ("1.234 randuri - 1.000 noi, ...; total 123.456,78")
+// and the earlier take-over of the same file ("Acelasi fisier a fost preluat
+// si pe 12.12.2026 09:15:02 de ana."; "" when there was none).
+std::string takeoverCountsText(const TakeoverRecord& record, const regional::Settings& settings);
+std::string earlierTakeoverText(const TakeoverRecord& record, const regional::Settings& settings);
 
 // A server timestamp ("2026-12-12 09:15:02[.ffffff]") as the regional short
 // date, a space and the long time; other text comes back as it is.
@@ -85,7 +90,9 @@ std::string regionalTimestamp(const std::string& serverText, const regional::Set
 std::string fileSha256(const std::string& path);
 
 // The history "Istoric preluari": every record, the last written first (by
-// its id); the time, recorded in UTC, in the session's time zone.
+// its id, which the take-back names); the times, recorded in UTC, in the
+// session's time zone; when and by whom a take-over was taken back (NULL
+// while it stands).
 const std::string& historyStatement();
 std::vector<db::FieldDef> historyColumns();
 

@@ -3,6 +3,9 @@
 --   o_sameday_log_ins(pjsonincasramburs text)
 --       records a whole Sameday report (a JSON array of objects) in
 --       log_sameday_incasari, in one call.
+--   o_sameday_preluare_anulare(pid bigint, pemitent text)
+--       takes one take-over back: what it inserted goes, what it updated
+--       gets its values before again; the record stays, marked.
 --   o_generare_incasare_awb_sameday(pemitent text, pawb text, pdataawb date)
 --       makes the VEK receipt (doc 'Ch_INC') of one logged collection and
 --       allocates it to the invoice its client reference names, at most
@@ -10,11 +13,12 @@
 --   log_sameday_chitante (a view): what the log view reads of the Sameday
 --       receipts beyond its match (whose AWB, how much allocated).
 --
--- Both run with the rights of the role vek_owner (SECURITY DEFINER) and a
+-- All three run with the rights of the role vek_owner (SECURITY DEFINER) and a
 -- fixed search_path; the account vek may only execute them. Messages are in
 -- Romanian without diacritics, like the program's own.
--- The parameters are text and date: a value that the client sends with its
--- type left to the server resolves to them, as does a date sent as a date.
+-- The parameters are text, date and bigint: a value that the client sends
+-- with its type left to the server resolves to them, as does a date sent as
+-- a date.
 --
 -- Limits (db/README.md says the same; keep them in step):
 --   134217728 bytes (128 MiB) of report text per call;
@@ -605,7 +609,10 @@ $$;
 -- reading, what tells whether it held: how many objects ended the array
 -- (ultime), the place of the last object (max_ord) and of the one that ended
 -- it (ultim_ord), and how many collections it found more than once
--- (repetate).
+-- (repetate). With pnote_randuri, also the report's collections that drew a
+-- note (note_randuri, a JSON array in the report's order: obiect, the
+-- object's place in the array from 1; awb; data_awb; suma_ramburs; nota);
+-- otherwise NULL.
 --
 -- Reading.
 --   pquick: the text begins as the program writes it, '[{"awb":"'. It is cut
@@ -625,11 +632,24 @@ $$;
 -- notes, one pass; the collections given more than once (the general way
 -- merges them; the quick way only counts them, and when there are any the
 -- report is read again the general way); the upsert.
+-- What taking the take-over back needs: the key of every row inserted with
+-- an AWB (noi_awb, noi_data_awb; rows without AWB: fara_awb_noi), and
+-- (jurnal, without id_preluare) the values before of every row updated and
+-- of every row deleted. The collections of the report already logged are locked first,
+-- in the order of their key (dated ones by data_awb and awb, then undated
+-- ones by awb), and read under their locks: their values before. A row that
+-- another take-over logged after this statement began is not among them;
+-- fara_vechi counts those updated all the same (o_sameday_log_ins then runs
+-- the statement again).
 create function sameday_log_report(ptext text, preport json, pquick boolean, phad_nul boolean,
+                                   pnote_randuri boolean,
                                    out randuri integer, out noi integer, out actualizate integer,
                                    out pastrate_postate integer, out cu_nota integer, out suma_ramburs numeric,
                                    out ultime bigint, out max_ord bigint, out ultim_ord bigint,
-                                   out repetate bigint, out fara_awb_noi tid[], out tipuri_nota text)
+                                   out repetate bigint, out fara_awb_noi tid[], out tipuri_nota text,
+                                   out noi_awb text[], out noi_data_awb date[],
+                                   out jurnal log_sameday_preluari_jurnal[], out fara_vechi bigint,
+                                   out note_randuri json)
 language sql volatile
 as $$
     -- Each stage ends in "offset 0", so that what it computes is computed once
@@ -814,6 +834,33 @@ as $$
                                     where not y.blank and y.data_awb is null))) as k
          where k.awb is not null or k.cheie not in (select u.cheie from undated_keys u)
     ),
+    -- The report's collections already logged, locked before anything is
+    -- written, in the order of their key (as the take-back locks them), and
+    -- read under their locks: their values before the take-over. The undated
+    -- ones after the dated ones (the condition on the count makes the first
+    -- set locked before the second, and both before the writes below).
+    before_dated as materialized (
+        select l.*
+          from log_sameday_incasari l
+         where l.data_awb is not null and l.awb is not null
+           and (l.data_awb, l.awb) in (select s.data_awb, s.awb
+                                         from (select * from src where pquick union all select * from deduped) as s
+                                        where not s.blank and s.data_awb is not null and s.awb is not null)
+         order by l.data_awb, l.awb
+           for update of l
+    ),
+    before_undated as materialized (
+        select l.*
+          from log_sameday_incasari l
+         where l.data_awb is null and l.awb is not null
+           and l.awb in (select s.awb
+                           from (select * from src where pquick union all select * from deduped) as s
+                          where not s.blank and s.data_awb is null and s.awb is not null
+                            and 'AWB ' || s.awb not in (select k.cheie from dated_keys k))
+           and (select count(*) from before_dated) >= 0
+         order by l.awb
+           for update of l
+    ),
     -- A collection logged earlier without a readable AWB date that the report
     -- now gives with one: the row without the date goes, the dated one takes
     -- its place (without a date there is no receipt to keep).
@@ -823,7 +870,8 @@ as $$
            and sameday_cheie_inlocuire(u.awb, u.nume_destinatar, u.judet_destinatar, u.oras_destinatar,
                                        u.adresa_destinatar, u.adresa_ridicare, u.referinta_client, u.suma_ramburs,
                                        u.numar_colete_livrate, u.nume_fisier) in (select k.cheie from dated_keys k)
-        returning 1
+           and (select count(*) from before_undated) >= 0
+        returning u.*
     ),
     -- The upsert. A collection already logged is re-read under its row lock
     -- (ON CONFLICT waits for a posting that holds it) and its receipt looked
@@ -838,7 +886,7 @@ as $$
                s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, nullif(s.note, '')
           from (select * from src where pquick union all select * from deduped) as s
          -- A row without AWB is logged again only if no row of its date has all its values.
-         where not s.blank and s.data_awb is not null
+         where not s.blank and s.data_awb is not null and (select count(*) from before_undated) >= 0
            and (s.awb is not null
                 or not exists (select from log_sameday_incasari x
                                 where x.data_awb = s.data_awb and x.awb is null
@@ -882,7 +930,7 @@ as $$
         returning l.xmax = 0 as inserted,
                   l.xmax <> 0 and coalesce(starts_with(l.err_ins_vek, 'Incasarea are deja chitanta in VEK;'), false)
                       as kept,
-                  case when l.awb is null then l.ctid end as fara_awb
+                  case when l.awb is null then l.ctid end as fara_awb, l.awb, l.data_awb
     ),
     -- Collections whose date could not be read: one row per AWB all the same.
     -- Without a date there is no receipt to keep. An AWB that the report also
@@ -896,7 +944,7 @@ as $$
                s.adresa_destinatar, s.adresa_ridicare, s.referinta_client, s.suma_ramburs, s.data_awb,
                s.data_colectare_ramburs, s.numar_colete_livrate, s.nume_fisier, nullif(s.note, '')
           from (select * from src where pquick union all select * from deduped) as s
-         where not s.blank and s.data_awb is null
+         where not s.blank and s.data_awb is null and (select count(*) from before_undated) >= 0
            and (s.awb is null or 'AWB ' || s.awb not in (select k.cheie from dated_keys k))
            and (s.awb is not null
                 or not exists (select from log_sameday_incasari x
@@ -924,7 +972,8 @@ as $$
                 excluded.adresa_destinatar, excluded.adresa_ridicare, excluded.referinta_client,
                 excluded.suma_ramburs, excluded.data_colectare_ramburs, excluded.numar_colete_livrate,
                 excluded.nume_fisier, excluded.err_ins_vek)
-        returning l.xmax = 0 as inserted, false as kept, case when l.awb is null then l.ctid end as fara_awb
+        returning l.xmax = 0 as inserted, false as kept, case when l.awb is null then l.ctid end as fara_awb,
+                  l.awb, l.data_awb
     ),
     written as (
         select count(*) filter (where w.inserted)::integer as noi,
@@ -932,6 +981,35 @@ as $$
                count(*) filter (where w.kept)::integer as pastrate_postate,
                array_agg(w.fara_awb) filter (where w.fara_awb is not null) as fara_awb_noi
           from (select * from recorded union all select * from undated) as w
+    ),
+    -- For the take-back: the keys of the rows inserted with an AWB; the
+    -- values before of a row updated (found by its key among those locked
+    -- first: 'infinity' stands for no date, which no AWB date is) and of a row
+    -- deleted.
+    inserted_keys as (
+        select array_agg(w.awb) as noi_awb, array_agg(w.data_awb) as noi_data_awb
+          from (select * from recorded union all select * from undated) as w
+         where w.inserted and w.awb is not null
+    ),
+    journal as (
+        select array_agg(j.e) as jurnal, count(*) filter (where j.missing) as fara_vechi
+          from (select row(null, case when w.kept then 'p' else 'a' end, b.data_log, w.awb, b.nume_destinatar,
+                           b.judet_destinatar, b.oras_destinatar, b.adresa_destinatar, b.adresa_ridicare,
+                           b.referinta_client, b.suma_ramburs, w.data_awb, b.data_colectare_ramburs,
+                           b.numar_colete_livrate, b.nume_fisier, b.err_ins_vek, null, null)::log_sameday_preluari_jurnal
+                           as e,
+                       b.awb is null as missing
+                  from (select * from recorded union all select * from undated) as w
+                  left join (select * from before_dated union all select * from before_undated) as b
+                    on b.awb = w.awb and coalesce(b.data_awb, 'infinity') = coalesce(w.data_awb, 'infinity')
+                 where not w.inserted
+                union all
+                select row(null, 's', d.data_log, d.awb, d.nume_destinatar, d.judet_destinatar, d.oras_destinatar,
+                           d.adresa_destinatar, d.adresa_ridicare, d.referinta_client, d.suma_ramburs, d.data_awb,
+                           d.data_colectare_ramburs, d.numar_colete_livrate, d.nume_fisier,
+                           d.err_ins_vek, null, null)::log_sameday_preluari_jurnal,
+                       false
+                  from replaced as d) as j
     ),
     report_rows as (
         select count(*) filter (where not s.blank)::integer as randuri,
@@ -959,10 +1037,19 @@ as $$
                   join sameday_tipuri_nota() as t on ('; ' || s.note) like t.model
                  where not s.blank and s.note <> ''
                  group by t.ord, t.tip) as k
+    ),
+    -- The noted collections themselves, when asked for.
+    noted_rows as (
+        select json_agg(json_build_object('obiect', s.ord, 'awb', s.awb, 'data_awb', s.data_awb,
+                                          'suma_ramburs', s.suma_ramburs, 'nota', s.note) order by s.ord)
+                   as note_randuri
+          from (select * from src where pquick union all select * from deduped) as s
+         where pnote_randuri and not s.blank and s.note <> ''
     )
     select r.randuri, w.noi, w.actualizate, w.pastrate_postate, r.cu_nota, r.suma_ramburs,
-           r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota
-      from report_rows r, written w, repeated x, note_kinds k
+           r.ultime, r.max_ord, r.ultim_ord, x.repetate, w.fara_awb_noi, k.tipuri_nota, i.noi_awb,
+           i.noi_data_awb, j.jurnal, j.fara_vechi, n.note_randuri
+      from report_rows r, written w, repeated x, note_kinds k, inserted_keys i, journal j, noted_rows n
 $$;
 
 -- Rows without an AWB that a take-over has just logged (prows, their ctid)
@@ -1050,7 +1137,10 @@ $$;
 -- same transaction: one row of log_sameday_preluari with who took it over,
 -- the file, its SHA-256 (the session settings wparvolen.utilizator,
 -- wparvolen.fisier, wparvolen.sha256, which the program sets before the
--- call; not set or empty: NULL) and the counts below. Returns one row:
+-- call; not set or empty: NULL) and the counts below, and beside it in
+-- log_sameday_preluari_jurnal what o_sameday_preluare_anulare needs to take
+-- it back (the rows it inserted, the values before of those it updated or
+-- deleted). Returns one row:
 --   randuri              collections of the report (after merging repeated
 --                        AWBs, without blank objects);
 --   noi, actualizate, neschimbate, pastrate_postate
@@ -1069,6 +1159,15 @@ $$;
 --   tipuri_nota          the kinds of those notes (sameday_tipuri_nota),
 --                        "kind: collections" one a line, the most frequent
 --                        first; NULL when no collection drew a note.
+--
+-- A try (the setting wparvolen.incercare on): the program shows what a
+-- take-over would do without recording it. It sets the setting local to a
+-- transaction that it rolls back after the call. The call does all a
+-- take-over does and returns the same row, but writes no record (so the
+-- record's identity draws no number that the rollback would not give back)
+-- and leaves in the transaction's setting wparvolen.incercare_note the
+-- collections that drew a note, as a JSON array (sameday_log_report's
+-- note_randuri; [] when none). Without the setting nothing of this happens.
 create function o_sameday_log_ins(pjsonincasramburs text)
 returns table (randuri integer, noi integer, actualizate integer, neschimbate integer,
                pastrate_postate integer, cu_nota integer, suma_ramburs numeric,
@@ -1088,6 +1187,12 @@ declare
     v_utilizator text := nullif(current_setting('wparvolen.utilizator', true), '');
     v_fisier text := nullif(current_setting('wparvolen.fisier', true), '');
     v_sha256 text := lower(nullif(current_setting('wparvolen.sha256', true), ''));
+    v_id bigint;
+    attempts integer := 0;
+    -- A try: what is recorded only by a take-over is left out under this one
+    -- condition.
+    v_incercare constant boolean := coalesce(nullif(current_setting('wparvolen.incercare', true), '')::boolean,
+                                             false);
 begin
     if v_sha256 !~ '^[0-9a-f]{64}$' then
         raise exception 'Setarea wparvolen.sha256 trebuie sa fie amprenta SHA-256 a fisierului (64 de cifre hexazecimale), nu %',
@@ -1131,12 +1236,23 @@ begin
         end if;
         begin
             -- (An expression, not a query: the text is passed on, not copied.)
-            r := sameday_log_report(pjsonincasramburs, report, quick, had_nul);
+            r := sameday_log_report(pjsonincasramburs, report, quick, had_nul, v_incercare);
             if quick and not (r.ultime = 1 and r.ultim_ord = r.max_ord and r.repetate = 0) then
                 raise exception 'not quick' using errcode = 'WPV01';
             end if;
+            if r.fara_vechi > 0 then
+                raise exception 'values before unknown' using errcode = 'WPV02';
+            end if;
             exit;
-        exception when sqlstate 'WPV01' or data_exception or cardinality_violation or deadlock_detected then
+        exception when sqlstate 'WPV02' then
+            -- Another take-over logged some of the collections after the
+            -- statement began: run it again, which then sees them.
+            attempts := attempts + 1;
+            if attempts > 5 then
+                raise exception 'Incasarile din fisier sunt preluate acum si de alt utilizator; incercati din nou peste cateva momente'
+                    using errcode = 'serialization_failure';
+            end if;
+        when sqlstate 'WPV01' or data_exception or cardinality_violation or deadlock_detected then
             if not quick then
                 raise;
             end if;
@@ -1163,10 +1279,252 @@ begin
      where p.sha256 = v_sha256
      order by p.id desc
      limit 1;
+    if v_incercare then
+        -- A try records nothing (the record's identity draws no number) and
+        -- keeps no journal; it leaves its noted rows for the caller to read
+        -- before the rollback.
+        perform set_config('wparvolen.incercare_note', coalesce(r.note_randuri::text, '[]'), true);
+        return next;
+        return;
+    end if;
     insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi, actualizate,
-                                      neschimbate, pastrate_postate, cu_nota, suma_ramburs)
+                                      neschimbate, pastrate_postate, cu_nota, suma_ramburs, cu_jurnal)
     values (clock_timestamp() at time zone 'UTC', v_utilizator, v_fisier, v_sha256, randuri, noi, actualizate,
-            neschimbate, pastrate_postate, cu_nota, suma_ramburs);
+            neschimbate, pastrate_postate, cu_nota, suma_ramburs, true)
+    returning id into v_id;
+    -- What taking it back needs, beside the record: the keys of the rows it
+    -- inserted with an AWB in one row, the statement's journal, and the rows
+    -- without AWB it inserted that are still there (not the copies
+    -- sameday_fara_awb_dubluri deleted).
+    insert into log_sameday_preluari_jurnal (id_preluare, fel, data_log, awb, nume_destinatar, judet_destinatar,
+                                             oras_destinatar, adresa_destinatar, adresa_ridicare, referinta_client,
+                                             suma_ramburs, data_awb, data_colectare_ramburs, numar_colete_livrate,
+                                             nume_fisier, err_ins_vek, awb_noi, data_awb_noi)
+    select v_id, 'c', null, null, null, null, null, null, null, null, null, null, null, null, null, null,
+           r.noi_awb, r.noi_data_awb
+     where r.noi_awb is not null
+    union all
+    select v_id, j.fel, j.data_log, j.awb, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar,
+           j.adresa_destinatar, j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_awb,
+           j.data_colectare_ramburs, j.numar_colete_livrate, j.nume_fisier, j.err_ins_vek, null, null
+      from unnest(r.jurnal) as j
+    union all
+    select v_id, 'n', l.data_log, l.awb, l.nume_destinatar, l.judet_destinatar, l.oras_destinatar,
+           l.adresa_destinatar, l.adresa_ridicare, l.referinta_client, l.suma_ramburs, l.data_awb,
+           l.data_colectare_ramburs, l.numar_colete_livrate, l.nume_fisier, l.err_ins_vek, null, null
+      from log_sameday_incasari l
+     where l.ctid = any(r.fara_awb_noi);
+    return next;
+end
+$$;
+
+-- The collections with an AWB that the take-overs pde to pla (their ids)
+-- wrote, from their journal: id_preluare, what each did (fel; the keys of
+-- inserted rows as 'n') and its key.
+create function sameday_jurnal_chei(pde bigint, pla bigint)
+returns table (id_preluare bigint, fel char(1), awb text, data_awb date)
+language sql stable
+as $$
+select j.id_preluare, j.fel, j.awb, j.data_awb
+  from log_sameday_preluari_jurnal j
+ where j.id_preluare between pde and pla and j.awb is not null
+union all
+select j.id_preluare, 'n', k.awb, k.data_awb
+  from log_sameday_preluari_jurnal j, unnest(j.awb_noi, j.data_awb_noi) as k(awb, data_awb)
+ where j.id_preluare between pde and pla and j.fel = 'c'
+$$;
+
+-- AWBs as a refusal names them: in their order, at most 20, then how many
+-- more; a row without AWB as "fara AWB".
+create function sameday_lista_awb(pawbs text[]) returns text
+language sql immutable parallel safe
+return (select pg_catalog.string_agg(a, ', ' order by o)
+          from unnest(pawbs[1:20]) with ordinality as u(a, o))
+       || case when pg_catalog.cardinality(pawbs) > 20
+               then pg_catalog.format(' si inca %s', pg_catalog.cardinality(pawbs) - 20) else '' end;
+
+-- Takes back the take-over pid (a row of log_sameday_preluari), as the user
+-- pemitent: deletes the log rows it inserted, gives the rows it updated (or
+-- only noted) their values before it, logs again the undated rows it
+-- replaced, and marks the record: data_anulare (the server's clock in UTC)
+-- and utilizator_anulare. All or nothing; refused when
+--   the record does not exist, or was taken back already;
+--   it was made by a release that kept no journal (cu_jurnal false);
+--   a later take-over, not taken back, wrote one of its collections;
+--   a collection it inserted or updated has its receipt now.
+-- The refusals name the AWBs. Locks, in the order the take-over takes them:
+-- the record; the dated rows in the order of data_awb and awb (the posting
+-- locks one of them), then the undated ones by awb, then the rows without
+-- AWB; then the advisory locks of sameday_fara_awb_dubluri on the values of
+-- the rows without AWB. The checks run after the locks, each statement
+-- seeing what was committed meanwhile: a posting or a take-over that held a
+-- row first is seen whole, one that comes second waits and finds the rows
+-- taken back. Returns how many log rows went and how many got their values
+-- before again (updated back or logged again).
+create function o_sameday_preluare_anulare(pid bigint, pemitent text)
+returns table (sterse integer, restaurate integer)
+language plpgsql volatile security definer
+set search_path = pg_catalog, public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+    p record;
+    v_awbs text[];
+    v_id bigint;
+    n integer;
+begin
+    if coalesce(pemitent, '') = '' then
+        raise exception 'Preluarea nu poate fi anulata fara numele utilizatorului'
+            using errcode = 'null_value_not_allowed';
+    end if;
+    select x.id, x.data_preluare, x.nume_fisier, x.cu_jurnal, x.data_anulare, x.utilizator_anulare
+      into p
+      from log_sameday_preluari x
+     where x.id = pid
+       for update;
+    if not found then
+        raise exception 'Preluarea nr. % nu exista', coalesce(pid::text, '')
+            using errcode = 'no_data_found';
+    end if;
+    if p.data_anulare is not null then
+        raise exception 'Preluarea fisierului "%" din % a fost anulata deja, de % la %',
+            coalesce(p.nume_fisier, ''), to_char(p.data_preluare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS'),
+            coalesce(p.utilizator_anulare, ''), to_char(p.data_anulare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS')
+            using errcode = 'object_not_in_prerequisite_state';
+    end if;
+    if not p.cu_jurnal then
+        raise exception 'Preluarea fisierului "%" din % a fost facuta de o versiune mai veche a programului, care nu pastra ce trebuie pentru anulare; nu poate fi anulata',
+            coalesce(p.nume_fisier, ''), to_char(p.data_preluare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS')
+            using errcode = 'object_not_in_prerequisite_state';
+    end if;
+
+    perform from log_sameday_incasari l
+     where l.data_awb is not null and l.awb is not null
+       and (l.data_awb, l.awb) in (select j.data_awb, j.awb from sameday_jurnal_chei(pid, pid) j
+                                    where j.data_awb is not null)
+     order by l.data_awb, l.awb
+       for update of l;
+    perform from log_sameday_incasari l
+     where l.data_awb is null and l.awb is not null
+       and l.awb in (select j.awb from sameday_jurnal_chei(pid, pid) j where j.data_awb is null)
+     order by l.awb
+       for update of l;
+    perform from log_sameday_incasari l
+     where l.awb is null
+       and exists (select from log_sameday_preluari_jurnal j
+                    where j.id_preluare = pid and j.awb is null and j.fel = 'n'
+                      and (j.data_awb, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar, j.adresa_destinatar,
+                           j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_colectare_ramburs,
+                           j.numar_colete_livrate, j.nume_fisier)
+                          is not distinct from
+                          (l.data_awb, l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar,
+                           l.adresa_ridicare, l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs,
+                           l.numar_colete_livrate, l.nume_fisier))
+       for update of l;
+    perform pg_advisory_xact_lock('log_sameday_incasari'::regclass::oid::integer, k.h)
+       from (select distinct hashtext(sameday_fara_awb_cheie(j.nume_destinatar, j.judet_destinatar,
+                                                              j.oras_destinatar, j.adresa_destinatar,
+                                                              j.adresa_ridicare, j.referinta_client, j.suma_ramburs,
+                                                              j.numar_colete_livrate, j.nume_fisier)) as h
+               from log_sameday_preluari_jurnal j
+              where j.id_preluare = pid and j.awb is null and j.fel <> 'c'
+              order by 1) as k;
+
+    -- A later take-over (the record written after this one), not taken
+    -- back, that wrote one of the same rows.
+    -- ('infinity' stands for no date, which no AWB date is.)
+    select array_agg(distinct x.awb), min(x.id_preluare)
+      into v_awbs, v_id
+      from (select j.awb, k.id_preluare
+              from sameday_jurnal_chei(pid, pid) j
+              join sameday_jurnal_chei(pid + 1, 9223372036854775807) k
+                on k.awb = j.awb and coalesce(k.data_awb, 'infinity') = coalesce(j.data_awb, 'infinity')
+            union all
+            select 'fara AWB', k.id_preluare
+              from log_sameday_preluari_jurnal j
+              join log_sameday_preluari_jurnal k
+                on k.awb is null and k.fel <> 'c'
+               and (k.data_awb, k.nume_destinatar, k.judet_destinatar, k.oras_destinatar, k.adresa_destinatar,
+                    k.adresa_ridicare, k.referinta_client, k.suma_ramburs, k.data_colectare_ramburs,
+                    k.numar_colete_livrate, k.nume_fisier)
+                   is not distinct from
+                   (j.data_awb, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar, j.adresa_destinatar,
+                    j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_colectare_ramburs,
+                    j.numar_colete_livrate, j.nume_fisier)
+             where j.id_preluare = pid and j.awb is null and j.fel <> 'c' and k.id_preluare > pid) as x
+      join log_sameday_preluari q on q.id = x.id_preluare and q.data_anulare is null;
+    if v_awbs is not null then
+        select x.nume_fisier, x.data_preluare into p from log_sameday_preluari x where x.id = v_id;
+        raise exception 'Preluarea nu poate fi anulata: incasarile AWB % au fost schimbate dupa ea de preluarea fisierului "%" din %; anulati intai preluarea aceea',
+            sameday_lista_awb(v_awbs), coalesce(p.nume_fisier, ''),
+            to_char(p.data_preluare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS')
+            using errcode = 'object_not_in_prerequisite_state';
+    end if;
+    -- A collection it inserted or updated that has its receipt now (one
+    -- that had it then was only noted).
+    select array_agg(distinct j.awb)
+      into v_awbs
+      from sameday_jurnal_chei(pid, pid) j
+     where j.fel in ('n', 'a') and j.data_awb is not null
+       and exists (select from doc d
+                    where d.data_doc = j.data_awb and d.tip_doc = 'Ch_INC' and d.nr_doc = right(j.awb, 15));
+    if v_awbs is not null then
+        raise exception 'Preluarea nu poate fi anulata: incasarile AWB % au chitanta in VEK facuta dupa preluare',
+            sameday_lista_awb(v_awbs)
+            using errcode = 'object_not_in_prerequisite_state';
+    end if;
+
+    delete from log_sameday_incasari l
+     using sameday_jurnal_chei(pid, pid) j
+     where j.fel = 'n' and l.awb = j.awb
+       and coalesce(l.data_awb, 'infinity') = coalesce(j.data_awb, 'infinity');
+    get diagnostics n = row_count;
+    sterse := n;
+    delete from log_sameday_incasari l
+     using log_sameday_preluari_jurnal j
+     where j.id_preluare = pid and j.fel = 'n' and j.awb is null and l.awb is null
+       and (j.data_awb, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar, j.adresa_destinatar,
+            j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_colectare_ramburs,
+            j.numar_colete_livrate, j.nume_fisier)
+           is not distinct from
+           (l.data_awb, l.nume_destinatar, l.judet_destinatar, l.oras_destinatar, l.adresa_destinatar,
+            l.adresa_ridicare, l.referinta_client, l.suma_ramburs, l.data_colectare_ramburs,
+            l.numar_colete_livrate, l.nume_fisier);
+    get diagnostics n = row_count;
+    sterse := sterse + n;
+    update log_sameday_incasari l
+       set (data_log, nume_destinatar, judet_destinatar, oras_destinatar, adresa_destinatar, adresa_ridicare,
+            referinta_client, suma_ramburs, data_colectare_ramburs, numar_colete_livrate, nume_fisier, err_ins_vek)
+         = (j.data_log, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar, j.adresa_destinatar,
+            j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_colectare_ramburs, j.numar_colete_livrate,
+            j.nume_fisier, j.err_ins_vek)
+      from log_sameday_preluari_jurnal j
+     where j.id_preluare = pid and j.fel in ('a', 'p') and l.awb = j.awb
+       and coalesce(l.data_awb, 'infinity') = coalesce(j.data_awb, 'infinity');
+    get diagnostics n = row_count;
+    restaurate := n;
+    begin
+        insert into log_sameday_incasari (data_log, awb, nume_destinatar, judet_destinatar, oras_destinatar,
+                                          adresa_destinatar, adresa_ridicare, referinta_client, suma_ramburs,
+                                          data_awb, data_colectare_ramburs, numar_colete_livrate, nume_fisier,
+                                          err_ins_vek)
+        select j.data_log, j.awb, j.nume_destinatar, j.judet_destinatar, j.oras_destinatar, j.adresa_destinatar,
+               j.adresa_ridicare, j.referinta_client, j.suma_ramburs, j.data_awb, j.data_colectare_ramburs,
+               j.numar_colete_livrate, j.nume_fisier, j.err_ins_vek
+          from log_sameday_preluari_jurnal j
+         where j.id_preluare = pid and j.fel = 's';
+        get diagnostics n = row_count;
+        restaurate := restaurate + n;
+    exception when unique_violation then
+        -- Logged again meanwhile by a take-over that had not committed when
+        -- the check above ran.
+        raise exception 'Preluarea nu poate fi anulata: o incasare fara data AWB pe care o inlocuise a fost preluata din nou intre timp; incercati din nou'
+            using errcode = 'object_not_in_prerequisite_state';
+    end;
+
+    update log_sameday_preluari x
+       set data_anulare = clock_timestamp() at time zone 'UTC', utilizator_anulare = pemitent
+     where x.id = pid;
     return next;
 end
 $$;

@@ -312,9 +312,48 @@ create table log_sameday_preluari (
     cu_nota           integer not null,
     -- Wide enough for the largest report the function takes (about 540,000
     -- rows of at most 10^13 each): a sum that does not fit would refuse it.
-    suma_ramburs      numeric(21,2) not null
+    suma_ramburs      numeric(21,2) not null,
+    -- Whether the take-over kept in log_sameday_preluari_jurnal what taking
+    -- it back needs (false: a take-over of a release that kept nothing).
+    cu_jurnal          boolean not null default false,
+    -- When (the server's clock in UTC) and by whom it was taken back
+    -- (o_sameday_preluare_anulare); NULL while it stands.
+    data_anulare       timestamp,
+    utilizator_anulare text
 );
 create index log_sameday_preluari_sha256 on log_sameday_preluari (sha256, data_preluare);
 -- The same default on a record table made by an earlier release (which
 -- took the session's local time at the transaction's start).
 alter table log_sameday_preluari alter column data_preluare set default (clock_timestamp() at time zone 'UTC');
+
+-- What taking a take-over back needs, written by o_sameday_log_ins in the
+-- same transaction as the take-over and its record. fel: 'c' the keys of
+-- the rows it inserted with an AWB, all in one row (awb_noi, data_awb_noi:
+-- one journal row, not one per row, for the many a report inserts); 'n' a
+-- row without AWB it inserted (which has no key: every value); 'a' a row it
+-- updated, with its values before; 'p' a collection with its receipt that
+-- it only gave a note, with its values before; 's' a row without a readable
+-- AWB date that it deleted for the dated one, with its values.
+create table log_sameday_preluari_jurnal (
+    id_preluare             bigint not null,
+    fel                     char(1) not null check (fel in ('c', 'n', 'a', 'p', 's')),
+    data_log                timestamp,
+    awb                     text,
+    nume_destinatar         text,
+    judet_destinatar        text,
+    oras_destinatar         text,
+    adresa_destinatar       text,
+    adresa_ridicare         text,
+    referinta_client        text,
+    suma_ramburs            numeric,
+    data_awb                date,
+    data_colectare_ramburs  date,
+    numar_colete_livrate    text,
+    nume_fisier             text,
+    err_ins_vek             text,
+    awb_noi                 text[],
+    data_awb_noi            date[]
+);
+-- One index only, on the take-over: the take-back finds the later
+-- take-overs of its collections by it too (those after it).
+create index log_sameday_preluari_jurnal_preluare on log_sameday_preluari_jurnal (id_preluare);

@@ -59,6 +59,19 @@ struct CompanyDb {
     testdb::Connection su;
 };
 
+// What a take-over records, as text: the log and the record of take-overs;
+// withIdentity: the next number of the record's identity too (what a try
+// must leave as it found).
+inline std::string recordedState(testdb::Connection& su, bool withIdentity = true) {
+    return su
+        .scalar(std::string("select concat_ws(E'\\n', (select string_agg(l::text, E'\\n' order by l::text) "
+                            "from log_sameday_incasari l), (select string_agg(p::text, E'\\n' order by p.id) "
+                            "from log_sameday_preluari p)") +
+                (withIdentity ? ", (select last_value || ' ' || is_called from log_sameday_preluari_id_seq)" : "") +
+                ")")
+        .value_or("");
+}
+
 // One collection in the log, as o_sameday_log_ins would have left it.
 struct LogRow {
     std::string awb;

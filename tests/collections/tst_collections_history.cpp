@@ -59,6 +59,7 @@ private slots:
     void escapeClosesHistory();
     void historyShowsTextAsText_data() { hostile::addTexts(); }
     void historyShowsTextAsText();
+    void takeBackFromTheHistory();
     void historyFailure_data();
     void historyFailure();
     void placesBesideTheDesign_data();
@@ -77,7 +78,7 @@ private:
 void TestCollectionsHistory::initTestCase() { f_ = std::make_unique<Fixture>("colhistory"); }
 
 void TestCollectionsHistory::init() {
-    f_->su.exec("truncate log_sameday_incasari, log_sameday_preluari;");
+    f_->su.exec("truncate log_sameday_incasari, log_sameday_preluari, log_sameday_preluari_jurnal;");
     f_->begin();
     f_->dm.glUser = QStringLiteral("ana");
 }
@@ -190,7 +191,7 @@ void TestCollectionsHistory::historyNewestFirst() {
     for (int c : g.visualOrder()) captions << g.columnHeader(c);
     QCOMPARE(captions, QStringList({"Data preluarii", "Utilizator", "Fisier", "Randuri", "Noi", "Actualizate",
                                     "Neschimbate", "Pastrate (deja importate)", "Cu nota", "Suma ramburs",
-                                    "SHA-256 fisier"}));
+                                    "Anulata la", "Anulata de", "SHA-256 fisier"}));
     const QString now = QString::fromStdString(*f_->su.scalar(
         "select to_char(max(data_preluare) at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari"));
     QCOMPARE(historyColumn("data_preluare"),
@@ -291,6 +292,50 @@ void TestCollectionsHistory::escapeClosesHistory() {
     QTest::keyClick(focused, Qt::Key_Escape);
     QVERIFY(!h->isVisible());
     QCOMPARE(f_->screen->texts(), QStringList({kOk}));
+}
+
+// "Anuleaza preluarea": a question naming the file and its time; "Nu"
+// changes nothing; "Da" takes the take-over back, reads the log and the
+// history again and says how many rows went. Again: the server's refusal, as
+// a warning.
+void TestCollectionsHistory::takeBackFromTheHistory() {
+    searched();
+    takeOver(kWorkbooks + QStringLiteral("/good.xlsx"));
+    QCOMPARE(window().cxGrid1->viewRowCount(), 4);
+    QTest::mouseClick(window().ButtonIstoricPreluari, Qt::LeftButton);
+    TfIstoricPreluari* h = window().fIstoricPreluari;
+    QCOMPARE(h->ButtonAnuleazaPreluarea->text(), QStringLiteral("Anuleaza preluarea"));
+    const QString when = historyColumn("data_preluare").first();
+    const QString question =
+        QStringLiteral("Q: Anulati preluarea fisierului \"good.xlsx\" din %1? Randurile adaugate de ea se sterg din "
+                       "log, iar cele schimbate de ea primesc inapoi valorile de dinainte. Preluarea ramane in "
+                       "istoric, marcata ca anulata.")
+            .arg(when);
+
+    QTest::mouseClick(h->ButtonAnuleazaPreluarea, Qt::LeftButton);
+    QCOMPARE(f_->screen->texts(), QStringList({kOk, question}));
+    QCOMPARE(*f_->su.scalar("select count(*) from log_sameday_incasari"), std::string("4"));
+
+    f_->screen->yes = true;
+    QTest::mouseClick(h->ButtonAnuleazaPreluarea, Qt::LeftButton);
+    QCOMPARE(f_->screen->texts().mid(2),
+             QStringList({question, QStringLiteral("I: Preluarea a fost anulata: 3 randuri sterse din log, 0 randuri "
+                                                   "readuse la valorile de dinainte.")}));
+    QCOMPARE(window().cxGrid1->viewRowCount(), 1);
+    QCOMPARE(historyColumn("utilizator_anulare"), QStringList({"ana"}));
+    const QString at = QString::fromStdString(*f_->su.scalar(
+        "select to_char(data_anulare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari"));
+    QCOMPARE(historyColumn("data_anulare"), QStringList({at}));
+    // A take-over taken back leaves no file in the total.
+    QCOMPARE(h->LabelTotal->text(), QStringLiteral("Fisiere diferite: 0 (din 1 preluari) - randuri: 0, total 0,00; "
+                                                   "fiecare fisier socotit o data"));
+
+    QTest::mouseClick(h->ButtonAnuleazaPreluarea, Qt::LeftButton);
+    QCOMPARE(f_->screen->texts().mid(4),
+             QStringList({question, QStringLiteral("W: Preluarea fisierului \"good.xlsx\" din %1 a fost anulata "
+                                                   "deja, de ana la %2").arg(when, at)}));
+    QVERIFY(!window().busy());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void TestCollectionsHistory::historyFailure_data() {

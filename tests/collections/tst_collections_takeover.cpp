@@ -12,6 +12,7 @@
 
 #include "collections/report/collections_upload.h"
 #include "collections/status/collection_status_view.h"
+#include "collections/trial/u_fIncercarePreluare.h"
 #include "grid/data_grid.h"
 #include "log_ins_stand_in.h"
 #include "regional/windows_picture.h"
@@ -20,6 +21,7 @@
 #include "regional/regional.h"
 #include "xlsx/workbook.h"
 
+#include <QTableWidget>
 #include <QToolButton>
 
 using coltest::Fixture;
@@ -86,6 +88,7 @@ private slots:
     void inchideAndClear();
     void noInputWhileBusy();
     void unreadableDatesWarnAndStayInSight();
+    void trialThroughTheButton();
 
 private:
     TfImportIncasariSameday& window() { return *f_->window; }
@@ -635,6 +638,53 @@ void TestCollectionsTakeover::unreadableDatesWarnAndStayInSight() {
     QVERIFY(!window().takeoverNoted());
     QTest::mouseClick(window().LabelPreluare, Qt::LeftButton);
     QCOMPARE(shown(), QStringList{"1ONB230000000001"} + undated);
+}
+
+// "Incercare preluare..." beside the take-over's buttons: a try of a changed
+// report after a take-over shows, in a window of its own and as text, what
+// the take-over would do, and changes nothing: not the database, not the
+// grid, not the status line; no box. Esc closes the window.
+void TestCollectionsTakeover::trialThroughTheButton() {
+    searched();
+    takeOver(workbook("good.xlsx"));
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
+    const QString status = window().takeoverStatus();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("<b>mixed.xlsx"));
+    QVERIFY(QFile::copy(workbook("mixed.xlsx"), path));
+    const std::string before = coltest::recordedState(f_->su);
+
+    QPushButton* button = window().ButtonIncercarePreluare;
+    const int dpi = window().logicalDpiX();
+    const auto scaled = [dpi](int px) { return qRound(px * dpi / 96.0); };
+    QCOMPARE(button->parentWidget(), static_cast<QWidget*>(window().Panel2));
+    QCOMPARE(button->geometry(), QRect(scaled(750), scaled(8), scaled(135), scaled(25)));
+    QCOMPARE(button->text(), QStringLiteral("Incercare preluare..."));
+    QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) + scaled(12) <= button->width());
+    f_->screen->answer = path;
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    TfIncercarePreluare* shown = window().fIncercarePreluare;
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->LabelRezumat->textFormat(), Qt::PlainText);
+    QCOMPARE(shown->LabelRezumat->text(),
+             QStringLiteral("Incercare: fisierul \"<b>mixed.xlsx\" nu a fost preluat; nimic nu s-a inregistrat.\n"
+                            "Preluarea lui ar da: 4 randuri - 1 nou, 3 actualizate, 0 neschimbate, 0 pastrate (deja "
+                            "importate), 1 cu nota; total 1.365,75.\nFisierul nu a mai fost preluat.\n"
+                            "Randurile care ar avea nota (1):"));
+    QCOMPARE(shown->TabelNote->rowCount(), 1);
+    QStringList cells;
+    for (int c = 0; c < shown->TabelNote->columnCount(); ++c) cells << shown->TabelNote->item(0, c)->text();
+    QCOMPARE(cells, QStringList({"5", "1ONB240000000104", "", "20,25",
+                                 "Data AWB \"31.02.2024\" nu este o data (dd.MM.yyyy)"}));
+
+    QCOMPARE(coltest::recordedState(f_->su), before);
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
+    QCOMPARE(window().takeoverStatus(), status);
+    QCOMPARE(window().cxGrid1->viewRowCount(), 4);
+    QCOMPARE(f_->screen->dialogs, 2);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    QVERIFY(!shown->isVisible());
 }
 
 QTEST_MAIN(TestCollectionsTakeover)

@@ -46,6 +46,7 @@ public:
         statusNoted = noted;
     }
     void busy(bool) override {}
+    void showTrial(const collections::TakeoverTrial& trial) override { trials.push_back(trial); }
 
     std::optional<std::string> answer;
     std::unique_ptr<xlsx::Workbook> workbook;
@@ -54,6 +55,7 @@ public:
     std::string status = "(the line of an earlier take-over)";
     bool statusNoted = false;
     std::string statusAtBox;
+    std::vector<collections::TakeoverTrial> trials;
 };
 
 }  // namespace
@@ -78,12 +80,17 @@ private slots:
     void sameFileAgain();
     void everyKindOfRow();
     void noRecordNoStatus();
+    void aTryShowsWhatItWouldDo_data();
+    void aTryShowsWhatItWouldDo();
     void callPlannedGenericallyAndSessionRestored_data();
     void callPlannedGenericallyAndSessionRestored();
 
 private:
     // One take-over of path by user; the status line it left.
     std::string takeOver(const QString& path, const std::string& user);
+    // good.xlsx taken over from path by ana, then its 103 posted; the file
+    // gone, for another to take its place.
+    void goodTakenOverThen103Posted(const QString& path);
     // The SHA-256 of the file's bytes, as PostgreSQL's sha256() computes it.
     std::string serverSha256(const QString& path);
 
@@ -103,6 +110,14 @@ std::string TestTakeoverRecord::takeOver(const QString& path, const std::string&
     // The line is emptied when the previous workbook goes, and set after the box.
     if (!screen.statusAtBox.empty()) return "(status line at the box: " + screen.statusAtBox + ")";
     return screen.status;
+}
+
+void TestTakeoverRecord::goodTakenOverThen103Posted(const QString& path) {
+    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), path));
+    takeOver(path, "ana");
+    f_->su.exec("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
+                "values ('2024-03-16', 'Ch_INC', 'ONB240000000103', 10, 'RON', 'Ion Rus')");
+    QVERIFY(QFile::remove(path));
 }
 
 std::string TestTakeoverRecord::serverSha256(const QString& path) {
@@ -191,11 +206,7 @@ void TestTakeoverRecord::sameFileAgain() {
 void TestTakeoverRecord::everyKindOfRow() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("good.xlsx"));
-    QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/good.xlsx"), path));
-    takeOver(path, "ana");
-    f_->su.exec("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) "
-                "values ('2024-03-16', 'Ch_INC', 'ONB240000000103', 10, 'RON', 'Ion Rus')");
-    QVERIFY(QFile::remove(path));
+    goodTakenOverThen103Posted(path);
     QVERIFY(QFile::copy(kWorkbooks + QStringLiteral("/mixed.xlsx"), path));
 
     QCOMPARE(takeOver(path, "ana"),
@@ -223,6 +234,67 @@ void TestTakeoverRecord::noRecordNoStatus() {
                 "alter function o_sameday_log_ins_real(text) rename to o_sameday_log_ins;");
     QCOMPARE(status, std::string());
     QCOMPARE(f_->log.recordCount(), size_t{3});
+}
+
+// A try after a take-over of good.xlsx (103 posted since): what it shows,
+// the same twice, with nothing recorded, the status line and the boxes left
+// alone; then the take-over itself counts as the try said.
+void TestTakeoverRecord::aTryShowsWhatItWouldDo_data() {
+    QTest::addColumn<QString>("file");   // tried as good.xlsx
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QStringList>("noted");
+    QTest::newRow("the same file again")
+        << "good.xlsx"
+        << "3 randuri - 0 noi, 0 actualizate, 3 neschimbate, 0 pastrate (deja importate), 0 cu nota; total 1.344,49"
+        << "Acelasi fisier a fost preluat si pe %1 de ana.\nNiciun rand nu ar avea nota." << QStringList{};
+    QTest::newRow("a changed report")
+        << "mixed.xlsx"
+        << "4 randuri - 1 nou, 1 actualizat, 1 neschimbat, 1 pastrat (deja importat), 1 cu nota; total 1.365,75"
+        << "Fisierul nu a mai fost preluat.\nRandurile care ar avea nota (1):"
+        << QStringList{"5|1ONB240000000104||20,25|Data AWB \"31.02.2024\" nu este o data (dd.MM.yyyy)"};
+}
+
+void TestTakeoverRecord::aTryShowsWhatItWouldDo() {
+    QFETCH(QString, file);
+    QFETCH(QString, counts);
+    QFETCH(QString, earlier);
+    QFETCH(QStringList, noted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("good.xlsx"));
+    goodTakenOverThen103Posted(path);
+    QVERIFY(QFile::copy(kWorkbooks + QLatin1Char('/') + file, path));
+    const std::string before = coltest::recordedState(f_->su);
+
+    Screen screen;
+    screen.answer = path.toStdString();
+    collections::Takeover(f_->log, f_->logIns, screen, "dan").runTrial();
+    collections::Takeover(f_->log, f_->logIns, screen, "dan").runTrial();
+    QCOMPARE(coltest::recordedState(f_->su), before);
+    QCOMPARE(screen.trials.size(), size_t{2});
+    QVERIFY(screen.informed.empty() && screen.warned.empty());
+    QCOMPARE(screen.status, std::string("(the line of an earlier take-over)"));
+
+    const auto shown = [](const collections::TakeoverTrial& t) {
+        QStringList out{QString::fromStdString(collections::trialSummaryText(t, coltest::romanianSettings()))};
+        for (const collections::NotedRow& n : t.noted)
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(n.sheetRow)
+                       .arg(QString::fromStdString(n.awb), QString::fromStdString(n.dataAwb),
+                            QString::fromStdString(n.suma), QString::fromStdString(n.nota));
+        return out;
+    };
+    const QStringList first = shown(screen.trials[0]);
+    QCOMPARE(shown(screen.trials[1]), first);
+    const QString when = QString::fromStdString(*f_->su.scalar(
+        "select to_char(data_preluare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari"));
+    QCOMPARE(first.first(), QStringLiteral("Incercare: fisierul \"good.xlsx\" nu a fost preluat; nimic nu s-a "
+                                           "inregistrat.\nPreluarea lui ar da: ") +
+                                counts + QStringLiteral(".\n") + earlier.arg(when));
+    QCOMPARE(first.mid(1), noted);
+
+    QCOMPARE(takeOver(path, "dan").substr(0, 10 + static_cast<size_t>(counts.toUtf8().size())),
+             "Preluare: " + counts.toStdString());
 }
 
 // The call is planned without its parameter's value (force_generic_plan, set

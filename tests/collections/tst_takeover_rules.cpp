@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include <libpq-fe.h>
+
 namespace {
 
 const QString kWorkbooks = QStringLiteral(COLLECTIONS_WORKBOOKS);
@@ -52,6 +54,9 @@ public:
         depth += on ? 1 : -1;
         trace << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
     }
+    void showTrial(const collections::TakeoverTrial& trial) override {
+        trace << QStringLiteral("trial %1 randuri").arg(trial.record.randuri);
+    }
 
     std::optional<std::string> answer;
     QStringList trace;
@@ -82,6 +87,8 @@ private slots:
     void steps_data();
     void steps();
     void contextOfADatabaseError();
+    void trialSteps_data();
+    void trialSteps();
 
 private:
     std::unique_ptr<rulestest::Fixture> f_;
@@ -193,6 +200,76 @@ void TestTakeoverRules::contextOfADatabaseError() {
         QCOMPARE(e.context().hint, std::string("vezi AWB"));
     }
     QCOMPARE(screen.trace.last(), QStringLiteral("inspection"));
+}
+
+// The try goes the take-over's way up to the logging call, with its
+// failures, but needs no search and refreshes nothing; whatever happens, its
+// transaction is ended and nothing is recorded (the connection is held
+// around it, so that the session outlives it).
+void TestTakeoverRules::trialSteps_data() {
+    QTest::addColumn<QString>("file");        // in the test workbooks; "-": the dialog cancelled
+    QTest::addColumn<QString>("breakIt");     // SQL run before the try
+    QTest::addColumn<QString>("message");     // "": no failure
+    QTest::addColumn<QStringList>("trace");
+    QTest::addColumn<bool>("identityKept");   // no number of the record's identity drawn
+
+    const QStringList loaded{"dialog", "clear", "busy", "workbook", "sheet 1", "idle"};
+    const QStringList called = loaded + QStringList{"busy", "idle"};
+    QTest::newRow("good report") << "good.xlsx" << "" << "" << called + QStringList{"trial 3 randuri"} << true;
+    QTest::newRow("dialog cancelled") << "-" << "" << "Nu s-a ales nici un fisier..." << QStringList{"dialog"}
+                                      << true;
+    QTest::newRow("header of column A") << "bad_header_a.xlsx" << ""
+                                        << "Err -  Coloana A din fisier trebuie sa se numeasca \"AWB\""
+                                        << called + QStringList{"inspection"} << true;
+    QTest::newRow("the function raises")
+        << "good.xlsx"
+        << QString::fromStdString(coltest::logInsStandIn(
+               "begin raise exception 'Raportul nu a putut fi inregistrat: %', 'cod 7'; end"))
+        << "Err - Raportul nu a putut fi inregistrat: cod 7" << called + QStringList{"inspection"} << true;
+    // An earlier release's function takes the report over and records it
+    // (its identity draws a number): the rollback undoes the rest, and the
+    // try is refused.
+    QTest::newRow("a function that knows no try")
+        << "good.xlsx"
+        << QString::fromStdString(coltest::logInsStandIn(
+               "begin perform set_config('wparvolen.incercare', '', true); "
+               "return query select * from o_sameday_log_ins_real(pjsonincasramburs); end"))
+        << QStringLiteral("Err - ") + QLatin1String(collections::kTrialUnsupported)
+        << called + QStringList{"inspection"} << false;
+}
+
+void TestTakeoverRules::trialSteps() {
+    QFETCH(QString, file);
+    QFETCH(QString, breakIt);
+    QFETCH(QString, message);
+    QFETCH(QStringList, trace);
+    QFETCH(bool, identityKept);
+
+    if (!breakIt.isEmpty()) f_->su.exec(breakIt.toStdString());
+    const std::string before = coltest::recordedState(f_->su, false);
+    const std::string withIdentity = coltest::recordedState(f_->su);
+    RecordingScreen screen;
+    if (file != QLatin1String("-")) screen.answer = (kWorkbooks + '/' + file).toStdString();
+
+    db::Connection::Use held(f_->conVek);
+    QString raised;
+    try {
+        collections::Takeover(f_->log, f_->logIns, screen, "ana").runTrial();
+    } catch (const wpv::Error& e) {
+        raised = QString::fromStdString(e.what());
+    }
+    QCOMPARE(raised, message);
+    QCOMPARE(screen.trace, trace);
+    QCOMPARE(screen.depth, 0);
+    QVERIFY(!f_->log.active());
+    QVERIFY(f_->logIns.paramByName(collections::LogInsCall::report.name).isNull());
+    // The session is out of the try's transaction and back to its settings.
+    QCOMPARE(PQtransactionStatus(held.native()), PQTRANS_IDLE);
+    db::StoredFunction after("after", f_->conVek, "SELECT coalesce(current_setting('wparvolen.incercare', true), '')");
+    after.execute();
+    QCOMPARE(after.resultValue(0, 0), std::string());
+    QCOMPARE(coltest::recordedState(f_->su, false), before);
+    QCOMPARE(coltest::recordedState(f_->su) == withIdentity, identityKept);
 }
 
 QTEST_MAIN(TestTakeoverRules)

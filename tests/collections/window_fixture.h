@@ -43,6 +43,7 @@ class Screen {
 public:
     Screen() {
         previousPresenter_ = ui::setMessagePresenter([this](const ui::MessageBox& b) { boxes.push_back(b); });
+        previousAnswerer_ = ui::setQuestionAnswerer([this](const ui::MessageBox&) { return yes; });
         previousChooser_ = ui::setOpenFileChooser([this](QWidget*) -> std::optional<QString> {
             ++dialogs;
             if (onDialog) onDialog();
@@ -51,17 +52,19 @@ public:
     }
     ~Screen() {
         ui::setMessagePresenter(std::move(previousPresenter_));
+        ui::setQuestionAnswerer(std::move(previousAnswerer_));
         ui::setOpenFileChooser(std::move(previousChooser_));
     }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    // The texts of the boxes shown so far, "E: ", "W: " or "I: " before each.
+    // The texts of the boxes shown so far, "E: ", "W: ", "Q: " or "I: " before each.
     QStringList texts() const {
         QStringList out;
         for (const ui::MessageBox& b : boxes) {
             const QString kind = b.kind == ui::MessageBox::Kind::Error     ? QStringLiteral("E: ")
                                  : b.kind == ui::MessageBox::Kind::Warning ? QStringLiteral("W: ")
+                                 : b.kind == ui::MessageBox::Kind::Question ? QStringLiteral("Q: ")
                                                                            : QStringLiteral("I: ");
             out << kind + b.text;
         }
@@ -69,12 +72,14 @@ public:
     }
 
     std::vector<ui::MessageBox> boxes;
+    bool yes = false;                    // the answer to a question box ("Da" when true)
     std::optional<QString> answer;       // the dialog's choice; nullopt: cancelled
     std::function<void()> onDialog;      // runs while the dialog is "open"
     int dialogs = 0;
 
 private:
     ui::MessagePresenter previousPresenter_;
+    ui::QuestionAnswerer previousAnswerer_;
     ui::OpenFileChooser previousChooser_;
     RomanianRegional regional_;
 };

@@ -110,10 +110,10 @@ public:
                  "('2023-12-01', 'Fact_CL', 'FCL1', 10, 'VECHI SRL')");
     }
 
-    // Empties the log, the record of take-overs and the documents, then adds
-    // the invoices again.
+    // Empties the log, the record of take-overs (and their journal) and the
+    // documents, then adds the invoices again.
     void reset() {
-        su_.exec("truncate log_sameday_incasari, log_sameday_preluari, doc_fin, doc");
+        su_.exec("truncate log_sameday_incasari, log_sameday_preluari, log_sameday_preluari_jurnal, doc_fin, doc");
         addInvoices();
     }
 
@@ -127,6 +127,22 @@ public:
     testdb::Rows post(const testdb::Value& user, const testdb::Value& awb, const testdb::Value& date) {
         return vek_.exec("select * from o_generare_incasare_awb_sameday($1, $2, $3)", {user, awb, date});
     }
+
+    // select * from o_sameday_preluare_anulare($1, $2) as vek: "sterse restaurate".
+    std::string takeBack(long id, const std::string& user = "ana") {
+        const testdb::Row r = vek_.exec("select * from o_sameday_preluare_anulare($1, $2)",
+                                        {std::to_string(id), user}).at(0);
+        return r[0].value_or("") + " " + r[1].value_or("");
+    }
+
+    // The whole log, every column of every row, in one text: what a take-back
+    // must give again exactly.
+    std::string logState() {
+        return su_.scalar("select coalesce(string_agg(l::text, E'\\n' order by l::text), '') "
+                          "from log_sameday_incasari l").value_or("");
+    }
+
+    long lastRecord() { return std::stol(*su_.scalar("select max(id) from log_sameday_preluari")); }
 
     long count(const std::string& table, const std::string& where = "true") {
         return std::stol(*su_.scalar("select count(*) from " + table + " where " + where));

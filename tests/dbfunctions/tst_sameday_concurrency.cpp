@@ -2,6 +2,7 @@
 // connections of the account vek: whatever the timing, the posted collection
 // keeps its logged values (those of its receipt) and err_ins_vek says what the
 // report gave instead.
+#include <QRegularExpression>
 #include <QTest>
 
 #include "collections_fixture.h"
@@ -172,6 +173,106 @@ private slots:
         QCOMPARE(q(c().su().scalar("select string_agg(noi || '/' || neschimbate, ' ' order by id) "
                                    "from log_sameday_preluari")),
                  records);
+    }
+
+    // A take-back racing a posting or a later take-over of the same
+    // collections: the take-over taken back inserted A and updated B (from
+    // 100,50 to 7). The first holds its transaction open, the second waits
+    // for it; whichever order, one of them wins whole and the other sees it.
+    void takeBackRacing_data() {
+        QTest::addColumn<QString>("first");    // "posting" (of A), "take-back", "take-over" (B to 9)
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("error");    // of the second, <ora> for its times
+        QTest::addColumn<QString>("log");      // awb amount [receipt]
+        QTest::newRow("posting first") << "posting" << "take-back"
+                                       << "Preluarea nu poate fi anulata: incasarile AWB 1ONBLNA au chitanta in VEK "
+                                          "facuta dupa preluare"
+                                       << "1ONBLNA 100.50 100.50, 1ONBLNB 7";
+        QTest::newRow("take-back first, then a posting")
+            << "take-back" << "posting" << "Incasarea AWB 1ONBLNA din 15.03.2024 nu exista in log"
+            << "1ONBLNB 100.50";
+        QTest::newRow("take-over first")
+            << "take-over" << "take-back"
+            << "Preluarea nu poate fi anulata: incasarile AWB 1ONBLNB au fost schimbate dupa ea de preluarea "
+               "fisierului \"\" din <ora>; anulati intai preluarea aceea"
+            << "1ONBLNA 100.50, 1ONBLNB 9";
+        QTest::newRow("take-back first, then a take-over") << "take-back" << "take-over" << QString()
+                                                          << "1ONBLNB 9";
+    }
+
+    void takeBackRacing() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, error);
+        QFETCH(QString, log);
+        Collection a;
+        a.awb = "1ONBLNA";
+        Collection b;
+        b.awb = "1ONBLNB";
+        c().logReport(dbf::toJson(std::vector{b}));
+        Collection b7 = b;
+        b7.sumaRamburs = "7";
+        c().logReport(dbf::toJson(std::vector{a, b7}));
+        const std::string id = std::to_string(c().lastRecord());
+        Collection b9 = b;
+        b9.sumaRamburs = "9";
+        const std::map<QString, std::pair<std::string, std::vector<std::string>>> actions = {
+            {"posting", {"select * from o_generare_incasare_awb_sameday($1, $2, $3)", {"ana", a.awb, "2024-03-15"}}},
+            {"take-back", {"select * from o_sameday_preluare_anulare($1, $2)", {id, "ana"}}},
+            {"take-over", {"select * from o_sameday_log_ins($1)", {dbf::toJson(std::vector{b9})}}},
+        };
+        testdb::Connection holder = c().db().vek();
+        testdb::Connection waiter = c().db().vek();
+        holder.exec("begin");
+        const auto& [heldSql, heldParams] = actions.at(first);
+        holder.exec(heldSql, {heldParams.begin(), heldParams.end()});
+        const auto& [sql, params] = actions.at(second);
+        std::vector<const char*> values;
+        for (const auto& p : params) values.push_back(p.c_str());
+        QVERIFY(PQsendQueryParams(waiter.native(), sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0) == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            *c().su().scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                             "and wait_event_type = 'Lock' and query = $1",
+                             {sql}),
+            std::string("1"), 10000);
+        holder.exec("commit");
+        static const QRegularExpression time(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+        QString got = QString::fromStdString(finish(waiter)).trimmed();
+        got = got.mid(got.indexOf(':') + 1).trimmed().section('\n', 0, 0).replace(time, "<ora>");
+        QCOMPARE(got, error);
+        QCOMPARE(q(c().su().scalar(
+                     "select string_agg(l.awb || ' ' || l.suma_ramburs || coalesce(' ' || d.val_mon, ''), ', ' "
+                     "order by l.awb) from log_sameday_incasari l left join doc d on d.data_doc = l.data_awb "
+                     "and d.tip_doc = 'Ch_INC' and d.nr_doc = right(l.awb, 15)")),
+                 log);
+        // What the winner did stands whole: a take-over made after the
+        // take-back is itself taken back to what the take-back left.
+        if (second == "take-over") {
+            QCOMPARE(c().takeBack(c().lastRecord()), std::string("0 1"));
+            QCOMPARE(q(c().su().scalar("select string_agg(awb || ' ' || suma_ramburs, ', ') from log_sameday_incasari")),
+                     QString("1ONBLNB 100.50"));
+        }
+    }
+
+    // Two take-overs of one new collection at the same time: the second
+    // cannot see the first one's row when it begins, updates it once the
+    // first committed, and keeps the first one's values as those before it.
+    void secondTakeOverKeepsTheFirstOnesValues() {
+        Collection col;
+        Collection changed = col;
+        changed.sumaRamburs = "7";
+        testdb::Connection first = c().db().vek();
+        testdb::Connection second = c().db().vek();
+        first.exec("begin");
+        first.exec("select * from o_sameday_log_ins($1)", {dbf::toJson(std::vector{col})});
+        sendReport(second, dbf::toJson(std::vector{changed}));
+        waitForLockedTakeOvers(1);
+        first.exec("commit");
+        QCOMPARE(QString::fromStdString(finish(second)), QString());
+        QCOMPARE(c().takeBack(c().lastRecord()), std::string("0 1"));
+        QCOMPARE(q(c().su().scalar("select suma_ramburs || ' ' || nume_fisier from log_sameday_incasari")),
+                 QString("100.50 Sameday martie.xlsx"));
     }
 
     // The other order: the take-over holds the collection first; the posting

@@ -31,6 +31,20 @@ Collection collection(const std::string& awb, const std::string& amount = "100,5
     return c;
 }
 
+// 1ONBLNU, whose AWB date cannot be read.
+Collection undatedCollection() {
+    Collection c = collection("1ONBLNU");
+    c.dataAwb = "15.13.2024";
+    return c;
+}
+
+// A collection without AWB, told apart by its consignee.
+Collection withoutAwb(const std::string& consignee) {
+    Collection c = collection("");
+    c.numeDestinatar = consignee;
+    return c;
+}
+
 Collection blankRow() {
     Collection b;
     b.awb = b.numeDestinatar = b.judetDestinatar = b.orasDestinatar = b.adresaDestinatar = "";
@@ -80,12 +94,8 @@ private slots:
 
         const Collection a = collection("1ONBLNA"), b = collection("1ONBLNB"), cc = collection("1ONBLNC"),
                          d = collection("1ONBLND"), e = collection("1ONBLNE");
-        Collection undated = collection("1ONBLNU");
-        undated.dataAwb = "15.13.2024";
-        Collection noAwb1 = collection("");
-        noAwb1.numeDestinatar = "FARA AWB 1";
-        Collection noAwb2 = noAwb1;
-        noAwb2.numeDestinatar = "FARA AWB 2";
+        const Collection undated = undatedCollection();
+        const Collection noAwb1 = withoutAwb("FARA AWB 1"), noAwb2 = withoutAwb("FARA AWB 2");
 
         QTest::newRow("all new, one noted") << Report{} << QStringList{} << Report{}
                                             << Report{collection("N1", "10"), collection("N2", "x")} << 1
@@ -370,6 +380,91 @@ private slots:
         vek.exec("rollback");
         QCOMPARE(records(), 0L);
         QCOMPARE(c().count("log_sameday_incasari"), 0L);
+    }
+
+    // A try (wparvolen.incercare on, local to a transaction rolled back):
+    // the same result row as the take-over made right after it, the noted
+    // collections left in wparvolen.incercare_note, no record written even
+    // inside the transaction, and afterwards the log, the record and the
+    // record's identity as they were; tried twice, the same answer.
+    void aTryRecordsNothing_data() {
+        QTest::addColumn<Report>("before");
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<Report>("report");
+        QTest::addColumn<QString>("expected");   // the counts, then "earlier" when the file was taken over before
+        QTest::addColumn<QStringList>("noted");  // obiect|awb|data_awb|suma_ramburs|nota
+
+        const Collection undated = undatedCollection(), noAwb = withoutAwb("FARA AWB");
+        Collection noAwbChanged = noAwb;
+        noAwbChanged.sumaRamburs = "7";
+        const QString notANumber = "2|N2|2024-03-15||Suma ramburs \"x\" nu este un numar";
+        QTest::newRow("nothing logged yet")
+            << Report{} << QStringList{} << Report{collection("N1", "10"), collection("N2", "x")}
+            << "2 2 0 0 0 1 10" << QStringList{notANumber};
+        QTest::newRow("new, updated, unchanged, posted and changed")
+            << Report{collection("1ONBLNA"), collection("1ONBLNB"), collection("1ONBLNC")}
+            << QStringList{"1ONBLNC"}
+            << Report{collection("N1", "10"), collection("N2", "x"), collection("1ONBLNA", "150"),
+                      collection("1ONBLNB"), collection("1ONBLNC", "999")}
+            << "5 2 1 1 1 1 1259.50 earlier" << QStringList{notANumber};
+        // The undated row would go (its date now read); the one without AWB
+        // would be logged again with its new amount.
+        QTest::newRow("undated and without AWB")
+            << Report{undated, noAwb} << QStringList{}
+            << Report{collection("1ONBLNU"), noAwbChanged} << "2 2 0 0 0 1 107.50 earlier"
+            << QStringList{"2||2024-03-15|7|AWB lipsa"};
+    }
+
+    void aTryRecordsNothing() {
+        QFETCH(Report, before);
+        QFETCH(QStringList, posted);
+        QFETCH(Report, report);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, noted);
+        const std::string sha(64, 'e');
+        testdb::Connection vek = c().db().vek();
+        setTakeOver(vek, std::string("ana"), std::string("Sameday martie.xlsx"), sha);
+        if (!before.empty()) vek.exec(kCall, {dbf::toJson(before)});
+        for (const QString& awb : posted) c().post(std::string("ana"), awb.toStdString(), std::string("2024-03-15"));
+
+        // The log, the record and the identity's next number, as text.
+        const auto state = [this] {
+            return *c().su().scalar(
+                "select concat_ws(E'\\n', (select string_agg(l::text, E'\\n' order by l::text) "
+                "from log_sameday_incasari l), (select string_agg(p::text, E'\\n' order by p.id) "
+                "from log_sameday_preluari p), (select last_value || ' ' || is_called "
+                "from log_sameday_preluari_id_seq))");
+        };
+        const std::string json = dbf::toJson(report);
+        // The result, the records seen inside the transaction, the noted collections.
+        const auto tryIt = [&]() -> QStringList {
+            vek.exec("begin");
+            vek.exec("select set_config('wparvolen.incercare', 'on', true)");
+            const testdb::Row r = vek.exec(kCall, {json}).at(0);
+            QStringList answer{counts(r) + (r[7] ? " earlier" : "")};
+            answer << q(vek.scalar("select count(*) from log_sameday_preluari"));
+            for (const testdb::Row& n : vek.exec(
+                     "select concat_ws('|', n.obiect, coalesce(n.awb, ''), coalesce(n.data_awb::text, ''), "
+                     "coalesce(n.suma_ramburs::text, ''), n.nota) "
+                     "from json_to_recordset(current_setting('wparvolen.incercare_note')::json) "
+                     "as n(obiect int, awb text, data_awb date, suma_ramburs numeric, nota text)"))
+                answer << q(n[0]);
+            vek.exec("rollback");
+            return answer;
+        };
+        const std::string was = state();
+        const QStringList first = tryIt();
+        QCOMPARE(state(), was);
+        QCOMPARE(tryIt(), first);
+        QCOMPARE(state(), was);
+        QCOMPARE(first.at(1), QString::number(records()));
+        QCOMPARE(first.mid(2), noted);
+
+        // The take-over itself answers as the try did, and names the same earlier one.
+        const testdb::Row made = vek.exec(kCall, {json}).at(0);
+        QCOMPARE(first.first(), expected);
+        QCOMPARE(counts(made) + (made[7] ? " earlier" : ""), expected);
+        QCOMPARE(records(), static_cast<long>(before.empty() ? 1 : 2));
     }
 };
 

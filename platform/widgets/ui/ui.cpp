@@ -52,6 +52,11 @@ MessagePresenter& presenterSlot() {
     return p;
 }
 
+QuestionAnswerer& answererSlot() {
+    static QuestionAnswerer a;
+    return a;
+}
+
 OpenFileChooser& chooserSlot() {
     static OpenFileChooser c;
     return c;
@@ -176,6 +181,32 @@ void showError(std::exception_ptr e) {
 void showInfo(const QString& text) { present(MessageBox::Kind::Information, text); }
 
 void showWarning(const QString& text) { present(MessageBox::Kind::Warning, text); }
+
+bool askYesNo(const QString& text) {
+    MessageBox box;
+    box.kind = MessageBox::Kind::Question;
+    box.caption = applicationTitle();
+    box.text = shownText(text);
+    box.owner = boxOwner();
+    if (const MessagePresenter& p = presenterSlot()) {
+        p(box);
+        const QuestionAnswerer& answer = answererSlot();
+        return answer && answer(box);
+    }
+    QMessageBox m(QMessageBox::Question, box.caption, box.text, QMessageBox::Yes | QMessageBox::No,
+                  box.owner.data());
+    m.setTextFormat(Qt::PlainText);
+    m.setWindowModality(Qt::ApplicationModal);
+    m.button(QMessageBox::Yes)->setText(QStringLiteral("Da"));
+    m.button(QMessageBox::No)->setText(QStringLiteral("Nu"));
+    m.setDefaultButton(QMessageBox::No);
+    m.setEscapeButton(QMessageBox::No);
+    return m.exec() == QMessageBox::Yes;
+}
+
+QuestionAnswerer setQuestionAnswerer(QuestionAnswerer answerer) {
+    return std::exchange(answererSlot(), std::move(answerer));
+}
 
 MessagePresenter setMessagePresenter(MessagePresenter presenter) {
     return std::exchange(presenterSlot(), std::move(presenter));

@@ -90,11 +90,16 @@ void showInfo(const QString& text);
 // that did its work but not all of it well.
 void showWarning(const QString& text);
 
+// Shows a question box: text as given, caption applicationTitle(), the
+// question icon, the buttons "Da" and "Nu" ("Nu" the default, as Esc),
+// owned by boxOwner(), modal. Returns true for "Da".
+bool askYesNo(const QString& text);
+
 // What a box shows; handed to the presenter. Its text is shown as text, never
 // as markup, with the characters that would reorder it shown by their codes
 // (ui::shownText): messages carry file names, server texts and user names.
 struct MessageBox {
-    enum class Kind { Error, Information, Warning };
+    enum class Kind { Error, Information, Warning, Question };
     Kind kind = Kind::Error;
     QString caption;
     QString text;
@@ -103,8 +108,13 @@ struct MessageBox {
 using MessagePresenter = std::function<void(const MessageBox&)>;
 
 // Replaces how boxes are shown (tests record them instead). An empty presenter
-// restores the real QMessageBox. Returns the previous presenter.
+// restores the real QMessageBox. Returns the previous presenter. A question
+// shown so is answered by the answerer below, or "Nu" without one.
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
+// Answers the questions that a presenter set above shows (tests answer for the
+// user). Returns the previous answerer.
+using QuestionAnswerer = std::function<bool(const MessageBox&)>;
+QuestionAnswerer setQuestionAnswerer(QuestionAnswerer answerer);
 
 // ---------------------------------------------------------------------------
 // Handler guard
