@@ -267,7 +267,8 @@ void TestCollectionsWindow::smallWindowKeepsEveryControl_data() {
     QTest::newRow("780 x 560") << QSize(780, 560) << false << false << 8;
     QTest::newRow("640 x 480") << QSize(640, 480) << false << false << 8;
     QTest::newRow("640 x 480, panel shown") << QSize(640, 480) << true << false << 3;
-    QTest::newRow("640 x 480, panel shown, during a run") << QSize(640, 480) << true << true << 3;
+    // (A run's stop button and progress line take a fourth row of buttons.)
+    QTest::newRow("640 x 480, panel shown, during a run") << QSize(640, 480) << true << true << 1;
 }
 
 void TestCollectionsWindow::smallWindowKeepsEveryControl() {
