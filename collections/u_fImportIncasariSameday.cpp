@@ -2,6 +2,7 @@
 
 #include "collections/history/u_fIstoricPreluari.h"
 #include "collections/rules/log_statement.h"
+#include "collections/report/collections_upload.h"
 #include "collections/rules/takeover.h"
 #include "collections/trial/u_fIncercarePreluare.h"
 #include "grid/data_grid.h"
@@ -21,6 +22,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
@@ -81,7 +83,13 @@ public:
         w_.dxSpreadSheet1->setActiveSheet(index);
         return *w_.dxSpreadSheet1->activeSheetPtr();
     }
-    void showInspection() override { w_.Panel1->show(); }
+    // The panel, and on it the header cell the check refused, selected.
+    void showInspection() override {
+        w_.Panel1->show();
+        if (const xlsx::Sheet* sheet = w_.dxSpreadSheet1->activeSheetPtr())
+            if (const std::optional<int> column = report::wrongHeaderColumn(*sheet, regional::current()))
+                w_.dxSpreadSheet1->selectCell(0, *column);
+    }
     void inform(const std::string& text) override { ui::showInfo(QString::fromStdString(text)); }
     void warn(const std::string& text) override { ui::showWarning(QString::fromStdString(text)); }
     void showStatus(const std::string& text, bool noted) override {
@@ -260,10 +268,14 @@ void TfImportIncasariSameday::layOutPanels() {
     layout->addWidget(Panel1);
     Panel2->installEventFilter(this);
     Panel1->installEventFilter(this);
+    keepLayoutBelowDesign();
 }
 
 void TfImportIncasariSameday::connectHandlers() {
     connect(ButtonCauta, &QPushButton::clicked, this, ui::handler([this] { ButtonCautaClick(); }));
+    // Enter in the date box searches, as "Cauta" does.
+    connect(cxDateEditDataIncep->lineEdit(), &QLineEdit::returnPressed, this,
+            ui::handler([this] { ButtonCautaClick(); }));
     connect(ButtonAlegeFisier, &QPushButton::clicked, this, ui::handler([this] { ButtonAlegeFisierClick(); }));
     connect(ButtonIstoricPreluari, &QPushButton::clicked, this,
             ui::handler([this] { ButtonIstoricPreluariClick(); }));
@@ -314,6 +326,7 @@ void TfImportIncasariSameday::showEvent(QShowEvent* event) {
 }
 
 bool TfImportIncasariSameday::eventFilter(QObject* watched, QEvent* event) {
+    if (layoutEvent(watched, event)) return false;
     if (event->type() == QEvent::Resize) {
         // Anchored to all four sides: the gaps to the right and bottom edges
         // stay as designed.
@@ -327,6 +340,7 @@ bool TfImportIncasariSameday::eventFilter(QObject* watched, QEvent* event) {
         };
         if (watched == Panel2) {
             anchor(cxGrid1, kGridPlace, QSize(kClientWidth, kPanel2DesignHeight), Panel2->size());
+            layOutTop();
             placeStatusLine();
         }
         else if (watched == Panel1)

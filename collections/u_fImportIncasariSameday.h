@@ -29,10 +29,12 @@
 #include "db/db.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QFrame;
 class QGroupBox;
@@ -51,6 +53,10 @@ class DataGrid;
 namespace spreadsheet {
 class SpreadsheetView;
 }
+
+// The status line after "Export Excel": "Export Excel: 1.234 randuri scrise
+// in <file>" (the count in the regional form; "1 rand scris").
+QString exportDoneText(long long rows, const QString& path);
 
 class TfImportIncasariSameday : public QWidget {
     Q_OBJECT
@@ -189,7 +195,20 @@ private:
     void createInspectionPanel();
     void layOutPanels();
     void connectHandlers();
+    // Below the design's size (u_fImportIncasariSameday_layout.cpp).
+    void keepLayoutBelowDesign();
+    bool layoutEvent(QObject* watched, QEvent* event);
+    void fitSearchRow();
+    void layOutTop();
+    int flowTop(std::vector<QRect>& places, int from, int right) const;
 
+    // The controls right of the title and the search group, in the order of
+    // their design rows, with their design places.
+    struct TopPlace {
+        QPointer<QWidget> widget;
+        QRect design;
+    };
+    std::vector<TopPlace> topPlaces_;
     Clock clock_;
     QString takeoverStatus_;
     bool takeoverNoted_ = false;

@@ -5,16 +5,21 @@
 #include "error/error.h"
 #include "error/innermost.h"
 #include "grid/data_grid.h"
+#include "regional/regional.h"
 #include "session/u_dmCon.h"
 #include "ui/busy.h"
 #include "ui/design.h"
 #include "ui/handler.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -36,6 +41,37 @@ private:
 };
 
 }  // namespace
+
+HistoryTotal historyTotal(const db::Query& record, const std::vector<uint32_t>& records) {
+    HistoryTotal t;
+    if (!record.active()) return t;
+    const db::Column& sha = record.column("sha256");
+    const db::Column& rows = record.column("randuri");
+    const db::Column& sum = record.column("suma_ramburs");
+    const db::Column& takenBack = record.column("data_anulare");
+    std::unordered_set<std::string_view> seen;
+    for (uint32_t r : records) {
+        ++t.takeovers;
+        // A take-over taken back left nothing; a record of an older release
+        // has no SHA-256: a file of its own.
+        if (!takenBack.isNull(r)) continue;
+        if (!sha.isNull(r) && !seen.insert(sha.text(r)).second) continue;
+        ++t.files;
+        t.rows += rows.isNull(r) ? 0 : rows.integer(r);
+        t.sum += sum.isNull(r) ? 0 : sum.number(r);
+    }
+    return t;
+}
+
+QString historyTotalText(const HistoryTotal& t) {
+    const regional::Settings s = regional::current();
+    return QStringLiteral("Fisiere diferite: %1 (din %2 preluari) - randuri: %3, total %4; fiecare fisier socotit o "
+                          "data")
+        .arg(QString::fromStdString(regional::formatDecimal(std::to_string(t.files), 0, s)),
+             QString::fromStdString(regional::formatDecimal(std::to_string(t.takeovers), 0, s)),
+             QString::fromStdString(regional::formatDecimal(std::to_string(t.rows), 0, s)),
+             QString::fromStdString(regional::formatFixed(t.sum, 2, s)));
+}
 
 TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent, db::Query* log)
     : QWidget(parent, Qt::Dialog),
@@ -61,6 +97,10 @@ TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent, db::Query* log
     ButtonAnuleazaPreluarea->setFixedSize(scaled(130), scaled(25));
     connect(ButtonAnuleazaPreluarea, &QPushButton::clicked, this,
             ui::handler([this] { ButtonAnuleazaPreluareaClick(); }));
+    LabelTotal = new QLabel(this);
+    LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
+    LabelTotal->setTextFormat(Qt::PlainText);
+    connect(cxGridIstoric, &grid::DataGrid::viewChanged, this, [this] { showTotal(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(scaled(8), scaled(8), scaled(8), scaled(8));
@@ -68,7 +108,8 @@ TfIstoricPreluari::TfIstoricPreluari(TdmCon& dm, QWidget* parent, db::Query* log
     layout->addWidget(cxGridIstoric, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ButtonAnuleazaPreluarea);
-    buttons->addStretch(1);
+    buttons->addSpacing(scaled(8));
+    buttons->addWidget(LabelTotal, 1);
     buttons->addWidget(ButtonInchide);
     layout->addLayout(buttons);
 }
@@ -104,10 +145,28 @@ void TfIstoricPreluari::createGrid(TdmCon& dm) {
         {"sha256", "SHA-256 fisier", 420},
     };
     for (const Column& c : columns)
-        cxGridIstoric->addColumn(QLatin1String(c.field), QLatin1String(c.header), c.width);
+        cxGridIstoric->addColumn(QLatin1String(c.field), QLatin1String(c.header), c.width,
+                                 c.field == std::string_view("suma_ramburs") ? QStringLiteral("#,##0.00") : QString());
     cxGridIstoric->setGridStyleSheet(dm.cxStyleRepository1.GridTableViewStyleSheetDevExpress);
-    cxGridIstoric->setFooterSums({QStringLiteral("randuri"), QStringLiteral("suma_ramburs")});
+    // No footer sums: repeated take-overs of one file would count it again
+    // (LabelTotal counts each file once).
     cxGridIstoric->setQuery(&dsLogSamedayPreluari);
+}
+
+void TfIstoricPreluari::showTotal() {
+    LabelTotal->setText(dsLogSamedayPreluari.active()
+                            ? historyTotalText(historyTotal(dsLogSamedayPreluari, cxGridIstoric->filteredRecords()))
+                            : QString());
+}
+
+// Esc closes the window, as it closes a dialog; a grid's filter editor or
+// incremental search takes its Esc first.
+void TfIstoricPreluari::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfIstoricPreluari::FormOpen() {

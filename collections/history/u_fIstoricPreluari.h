@@ -12,6 +12,10 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <vector>
+
+class QLabel;
 class QPushButton;
 class TdmCon;
 
@@ -24,6 +28,20 @@ class DataGrid;
 // connection's own text in brackets.
 inline constexpr const char* kHistoryUnreadable = "Istoricul preluarilor nu a putut fi citit: ";
 inline constexpr const char* kServerUnreachable = "nu s-a putut face legatura cu serverul bazei de date";
+
+// The history's total over the records shown: repeated take-overs of one file
+// (the same SHA-256) count once, with the rows and the sum of one of them; a
+// take-over taken back counts as a take-over, not as a file.
+struct HistoryTotal {
+    long long takeovers = 0;
+    long long files = 0;
+    long long rows = 0;
+    double sum = 0;
+};
+HistoryTotal historyTotal(const db::Query& record, const std::vector<uint32_t>& records);
+// "Fisiere diferite: 3 (din 4 preluari) - randuri: 6, total 2.589,09; fiecare
+// fisier socotit o data", numbers in the regional forms.
+QString historyTotalText(const HistoryTotal& total);
 
 class TfIstoricPreluari : public QWidget {
 public:
@@ -53,8 +71,14 @@ public:
     grid::DataGrid* cxGridIstoric;
     QPushButton* ButtonAnuleazaPreluarea;
     QPushButton* ButtonInchide;
+    // Between the buttons: historyTotalText of the records the grid shows.
+    QLabel* LabelTotal;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showTotal();
     TdmCon& dm_;
     db::Query* log_;
     int scaled(int designPixels) const;

@@ -142,12 +142,17 @@ const xlsx::Sheet& courierSheet(const xlsx::Workbook& workbook) {
     return workbook.sheet(courierSheetIndex);
 }
 
-void checkHeader(const xlsx::Sheet& sheet, const regional::Settings& settings) {
+std::optional<int> wrongHeaderColumn(const xlsx::Sheet& sheet, const regional::Settings& settings) {
     for (size_t column = 0; column < columns.size(); ++column) {
         const std::string text = sheet.text(0, static_cast<int>(column), settings);
-        if (text::asciiLower(text) != columns[column].header)
-            throw Error(std::string(columns[column].message));
+        if (text::asciiLower(text) != columns[column].header) return static_cast<int>(column);
     }
+    return std::nullopt;
+}
+
+void checkHeader(const xlsx::Sheet& sheet, const regional::Settings& settings) {
+    if (const std::optional<int> column = wrongHeaderColumn(sheet, settings))
+        throw Error(std::string(columns[static_cast<size_t>(*column)].message));
 }
 
 uint64_t uploadSize(const xlsx::Sheet& sheet, std::string_view fileName,

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -109,6 +110,8 @@ const xlsx::Sheet& courierSheet(const xlsx::Workbook& workbook);
 // expected header. Nothing is trimmed; a cell the workbook leaves out reads as
 // the empty text and so differs.
 void checkHeader(const xlsx::Sheet& sheet, const regional::Settings& settings);
+// The column (0 for A) that checkHeader refuses; nullopt when it passes.
+std::optional<int> wrongHeaderColumn(const xlsx::Sheet& sheet, const regional::Settings& settings);
 
 // The exact size in bytes of uploadJson(sheet, fileName, settings), found
 // from the cells without making the text (a long text shared by many cells

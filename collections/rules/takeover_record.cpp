@@ -2,6 +2,7 @@
 
 #include "error/error.h"
 #include "regional/windows_picture.h"
+#include "text/full_stop.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -138,7 +139,8 @@ std::string earlierTakeoverText(const TakeoverRecord& r, const regional::Setting
 
 std::string takeoverStatusText(const TakeoverRecord& r, const regional::Settings& s) {
     std::string out = "Preluare: " + takeoverCountsText(r, s);
-    if (r.preluatAnteriorLa) out += ' ' + earlierTakeoverText(r, s);
+    // Two sentences: the counts' ends in a digit and takes a full stop.
+    if (r.preluatAnteriorLa) out = text::withFullStop(std::move(out)) + ' ' + earlierTakeoverText(r, s);
     return out;
 }
 

@@ -71,8 +71,8 @@ std::optional<TakeoverRecord> readTakeoverRecord(const db::StoredFunction& logIn
 // The status line of a take-over:
 // "Preluare: 1.234 randuri - 1.000 noi, 200 actualizate, 30 neschimbate,
 //  4 pastrate (deja importate), 12 cu nota; total 123.456,78" and, when the
-// same file was taken over before, " Acelasi fisier a fost preluat si pe
-// 12.12.2026 09:15:02 de ana." Numbers, the date and the time in the regional
+// same file was taken over before, a full stop (text/full_stop.h) and
+// " Acelasi fisier a fost preluat si pe 12.12.2026 09:15:02 de ana." Numbers, the date and the time in the regional
 // forms; a count of 1 in the singular.
 std::string takeoverStatusText(const TakeoverRecord& record, const regional::Settings& settings);
 // Its parts: the counts ("1.234 randuri - 1.000 noi, ...; total 123.456,78")

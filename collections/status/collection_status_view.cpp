@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QToolButton>
 
-#include <cstdio>
 #include <optional>
 
 #include "db/db.h"
@@ -20,14 +19,8 @@ QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static
 
 QColor colorOf(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
-// An amount with two decimals and the regional decimal separator.
-QString amountText(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    QString s = QString::fromLatin1(buf);
-    s.replace(QLatin1Char('.'), QString::fromStdString(regional::current().decimalSeparator));
-    return s;
-}
+// A sum in the regional form: grouped, two decimals.
+QString amountText(double value) { return QString::fromStdString(regional::formatFixed(value, 2, regional::current())); }
 
 QIcon swatch(uint32_t rgb) {
     QPixmap pm(10, 10);

@@ -14,7 +14,11 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -122,6 +126,9 @@ private slots:
     void realOpenFileDialog();
     void typedPathOfExistingFileEnablesOpen_data();
     void typedPathOfExistingFileEnablesOpen();
+    void fileDialogsInRomanianAndSized_data();
+    void fileDialogsInRomanianAndSized();
+    void openDialogComesBackToTheTypedFilesFolder();
     void boxOwnerIsWindowOfClickedWidget();
     void busyCursorRestoresOnEveryPath();
     void busyWindowDropsItsOwnInputOnly();
@@ -450,7 +457,7 @@ void TestShell::realOpenFileDialog() {
         QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(d->defaultSuffix(), QString());
-        QCOMPARE(d->nameFilters(), QStringList{QStringLiteral("All Files (*)")});
+        QCOMPARE(d->nameFilters(), QStringList{QStringLiteral("Toate fisierele (*)")});   // Qt's, in Romanian
         QVERIFY(d->isSizeGripEnabled());
         d->reject();
     });
@@ -527,6 +534,104 @@ void TestShell::typedPathOfExistingFileEnablesOpen() {
     const std::optional<QString> chosen = ui::chooseOpenFile(&parent);
     QCOMPARE(openEnabled, exists);
     QCOMPARE(chosen, exists ? std::optional<QString>(path) : std::optional<QString>());
+}
+
+void TestShell::fileDialogsInRomanianAndSized_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("accept");   // the accepting button's caption
+    QTest::newRow("open") << false << "&Deschide";
+    QTest::newRow("save") << true << "&Salveaza";
+}
+
+// Qt's file dialogs speak Romanian (ui::Application installs the program's
+// own texts for Qt's), and are large enough that the size, type and date
+// columns show whole.
+void TestShell::fileDialogsInRomanianAndSized() {
+    QFETCH(bool, save);
+    QFETCH(QString, accept);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"raport sameday iunie 2026.xlsx", "export.xlsx"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QWidget parent;
+    QStringList captions;
+    QStringList headers;
+    QString problem;
+    QSize size;
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d != nullptr);
+        d->setDirectory(dir.path());
+        size = d->size();
+        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        captions << d->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text()
+                 << d->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text()
+                 << buttons->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Open)->text()
+                 << buttons->button(QDialogButtonBox::Cancel)->text();
+        auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QTRY_COMPARE(tree->model()->rowCount(tree->rootIndex()), 2);
+        QCoreApplication::processEvents();
+        QHeaderView* header = tree->header();
+        int total = 0;
+        for (int c = 0; c < 4; ++c) {
+            headers << tree->model()->headerData(c, Qt::Horizontal).toString();
+            total += header->sectionSize(c);
+            const int need = std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c), header->sectionSizeHint(c));
+            if (c > 0 && header->sectionSize(c) < need)
+                problem += QStringLiteral("column %1: %2 < %3; ").arg(c).arg(header->sectionSize(c)).arg(need);
+        }
+        if (total > tree->viewport()->width())
+            problem += QStringLiteral("columns %1 wider than %2").arg(total).arg(tree->viewport()->width());
+        d->reject();
+    });
+    if (save)
+        QCOMPARE(ui::chooseSaveFile(&parent, QStringLiteral("x.xlsx"), QStringLiteral("Excel (*.xlsx)"),
+                                    QStringLiteral("xlsx")),
+                 std::optional<QString>());
+    else
+        QCOMPARE(ui::chooseOpenFile(&parent), std::optional<QString>());
+    QCOMPARE(captions, QStringList({"Cauta in:", "&Nume fisier:", accept, "Anuleaza"}));
+    QCOMPARE(headers, QStringList({"Nume", "Marime", "Tip", "Data modificarii"}));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const double scale = parent.logicalDpiX() / 96.0;
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() * 0.9;
+    QVERIFY(size.width() >= std::min(qRound(860 * scale), room.width()));
+    QVERIFY(size.height() >= std::min(qRound(520 * scale), room.height()));
+}
+
+// A full path typed in the open dialog: the next one opens in that file's
+// folder, not where the first one opened.
+void TestShell::openDialogComesBackToTheTypedFilesFolder() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("rapoarte")));
+    const QString file = dir.filePath(QStringLiteral("rapoarte/raport.xlsx"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QWidget parent;
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d != nullptr);
+        QVERIFY(d->directory().absolutePath() != QFileInfo(file).absolutePath());
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->setText(file);
+        d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open)->click();
+        if (d->isVisible()) d->reject();
+    });
+    QCOMPARE(ui::chooseOpenFile(&parent), std::optional<QString>(file));
+    QString opened;
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d != nullptr);
+        opened = d->directory().absolutePath();
+        d->reject();
+    });
+    QCOMPARE(ui::chooseOpenFile(&parent), std::optional<QString>());
+    QCOMPARE(opened, QFileInfo(file).absolutePath());
 }
 
 // A click's handler that shows a box after another window became active

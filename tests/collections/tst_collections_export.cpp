@@ -4,7 +4,10 @@
 // written. Real widgets offscreen over a company database of its own.
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,6 +40,7 @@ private slots:
     void numbersIgnoreTheProcessLocale();
     void windowRunsWhileWriting();
     void cancelledDialogWritesNothing();
+    void saveDialogOpensInDocuments();
     void buttonFollowsTheRightEdge_data();
     void buttonFollowsTheRightEdge();
     void unwritableFolderIsReported();
@@ -147,6 +151,10 @@ void TestCollectionsExport::readsBackAsTheGridShows() {
     QTest::mouseClick(exportButton(), Qt::LeftButton);
     QCOMPARE(saveDialogs_, 1);
     QCOMPARE(f_->screen->texts(), QStringList());
+    // The status line says how many rows went into which file.
+    QCOMPARE(f_->window->takeoverStatus(), QStringLiteral("Export Excel: %1 randuri scrise in %2")
+                                               .arg(awbs.size())
+                                               .arg(QDir::toNativeSeparators(path)));
 
     const auto wb = xlsx::Workbook::load(path.toStdString());
     QCOMPARE(wb->sheetCount(), size_t{1});
@@ -256,6 +264,30 @@ void TestCollectionsExport::buttonFollowsTheRightEdge() {
     QCOMPARE(b->y(), scaled(46));
     QCOMPARE(b->size(), QSize(scaled(95), scaled(25)));
     QVERIFY(b->isVisible());
+}
+
+// The real save dialog: in the user's documents folder, not where the
+// program runs (the courier's reports); the name proposed.
+void TestCollectionsExport::saveDialogOpensInDocuments() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir().mkpath(documents));
+    QVERIFY(QDir::currentPath() != QDir(documents).absolutePath());
+    const ui::SaveFileChooser seam = ui::setSaveFileChooser({});
+    QString folder;
+    QString name;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        folder = d->directory().absolutePath();
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
+        d->reject();
+    });
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    ui::setSaveFileChooser(seam);
+    QCOMPARE(folder, QDir(documents).absolutePath());
+    QCOMPARE(name, QStringLiteral("incasari_sameday.xlsx"));
+    QCOMPARE(f_->window->takeoverStatus(), QString());
+    QCOMPARE(f_->screen->texts(), QStringList());
 }
 
 void TestCollectionsExport::unwritableFolderIsReported() {

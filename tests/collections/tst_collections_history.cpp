@@ -7,11 +7,14 @@
 // window is resized.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "collections/history/u_fIstoricPreluari.h"
 #include "grid/data_grid.h"
+#include "regional/regional.h"
 #include "support/hostile_text.h"
 #include "ui/boxes.h"
 #include "window_fixture.h"
@@ -53,6 +56,8 @@ private slots:
     void statusLineShowsTextAsText();
     void historyNewestFirst();
     void historyReadAgainAtEachOpening();
+    void historyTotalCountsEachFileOnce();
+    void escapeClosesHistory();
     void historyShowsTextAsText_data() { hostile::addTexts(); }
     void historyShowsTextAsText();
     void takeBackFromTheHistory();
@@ -125,7 +130,7 @@ void TestCollectionsHistory::statusLineAfterTheBox() {
         "order by id limit 1");
     const QString expected =
         QStringLiteral("Preluare: 3 randuri - 0 noi, 0 actualizate, 3 neschimbate, 0 pastrate (deja importate), "
-                       "0 cu nota; total 1.344,49 Acelasi fisier a fost preluat si pe %1 de ana.")
+                       "0 cu nota; total 1.344,49. Acelasi fisier a fost preluat si pe %1 de ana.")
             .arg(QString::fromStdString(*first[0][0]));
     QCOMPARE(window().takeoverStatus(), expected);
     QCOMPARE(window().LabelPreluare->toolTip(), expected);
@@ -196,7 +201,7 @@ void TestCollectionsHistory::historyNewestFirst() {
     QCOMPARE(historyColumn("nume_fisier"), QStringList({"good.xlsx", "b.xlsx", "a.xlsx", "vechi.xlsx"}));
     QCOMPARE(historyColumn("randuri"), QStringList({"3", "1", "1", "2"}));
     QCOMPARE(historyColumn("pastrate_postate"), QStringList({"0", "1", "0", "0"}));
-    QCOMPARE(historyColumn("suma_ramburs"), QStringList({"1344,49", "0,1", "10", "1234,5"}));
+    QCOMPARE(historyColumn("suma_ramburs"), QStringList({"1.344,49", "0,10", "10,00", "1.234,50"}));
     QCOMPARE(historyColumn("sha256").first().size(), 64);
     QCOMPARE(historyColumn("sha256").last(), QString());
 }
@@ -233,6 +238,63 @@ void TestCollectionsHistory::historyReadAgainAtEachOpening() {
     QCOMPARE(f_->screen->texts(), QStringList({kOk, kOk}));
 }
 
+// The same file taken over twice and another once: the total counts each
+// file once, and follows the grid's filter.
+void TestCollectionsHistory::historyTotalCountsEachFileOnce() {
+    searched();
+    takeOver(kWorkbooks + QStringLiteral("/good.xlsx"));
+    takeOver(kWorkbooks + QStringLiteral("/good.xlsx"));
+    takeOver(kWorkbooks + QStringLiteral("/other.xlsx"));
+    f_->su.exec("insert into log_sameday_preluari (data_preluare, utilizator, nume_fisier, sha256, randuri, noi, "
+                "actualizate, neschimbate, pastrate_postate, cu_nota, suma_ramburs) values "
+                "('2024-01-02 03:04:05', 'ion', 'vechi.xlsx', null, 2, 2, 0, 0, 0, 0, 1000)");
+    QTest::mouseClick(window().ButtonIstoricPreluari, Qt::LeftButton);
+    TfIstoricPreluari* h = window().fIstoricPreluari;
+    const testdb::Rows once = f_->su.exec(
+        "select count(*), sum(randuri), sum(suma_ramburs) from (select distinct on (coalesce(sha256, id::text)) "
+        "randuri, suma_ramburs from log_sameday_preluari) as f");
+    QCOMPARE(*once[0][0], std::string("3"));
+    const QString expected = QStringLiteral("Fisiere diferite: 3 (din 4 preluari) - randuri: %1, total %2; fiecare "
+                                            "fisier socotit o data")
+                                 .arg(QString::fromStdString(*once[0][1]),
+                                      QString::fromStdString(regional::formatDecimal(*once[0][2], 2,
+                                                                                     regional::current())));
+    QCOMPARE(h->LabelTotal->text(), expected);
+    QVERIFY(h->LabelTotal->isVisible());
+    QCOMPARE(h->cxGridIstoric->footerText(h->cxGridIstoric->columnIndex(QStringLiteral("suma_ramburs"))), QString());
+    // Only the file shown counts.
+    h->cxGridIstoric->setColumnFilter(QStringLiteral("nume_fisier"), QStringLiteral("good"));
+    QCOMPARE(h->LabelTotal->text(), QStringLiteral("Fisiere diferite: 1 (din 2 preluari) - randuri: 3, total 1.344,49; "
+                                                   "fiecare fisier socotit o data"));
+}
+
+// Esc closes the history, as it closes a dialog; in a filter being typed it
+// first clears the filter.
+void TestCollectionsHistory::escapeClosesHistory() {
+    searched();
+    takeOver(kWorkbooks + QStringLiteral("/good.xlsx"));
+    QTest::mouseClick(window().ButtonIstoricPreluari, Qt::LeftButton);
+    TfIstoricPreluari* h = window().fIstoricPreluari;
+    QVERIFY(h->isVisible());
+    auto* filter = h->cxGridIstoric->findChild<QLineEdit*>();
+    QVERIFY(filter != nullptr);
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("zzz"));
+    QTest::keyClick(filter, Qt::Key_Escape);
+    QVERIFY(h->isVisible());
+    QCOMPARE(filter->text(), QString());
+    QTest::keyClick(filter, Qt::Key_Escape);
+    QVERIFY(!h->isVisible());
+    // Opened again: Esc on the grid closes it.
+    QTest::mouseClick(window().ButtonIstoricPreluari, Qt::LeftButton);
+    QVERIFY(h->isVisible());
+    h->cxGridIstoric->setFocus();
+    QWidget* focused = h->focusWidget() != nullptr ? h->focusWidget() : h->cxGridIstoric;
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QVERIFY(!h->isVisible());
+    QCOMPARE(f_->screen->texts(), QStringList({kOk}));
+}
+
 // "Anuleaza preluarea": a question naming the file and its time; "Nu"
 // changes nothing; "Da" takes the take-over back, reads the log and the
 // history again and says how many rows went. Again: the server's refusal, as
@@ -265,6 +327,9 @@ void TestCollectionsHistory::takeBackFromTheHistory() {
     const QString at = QString::fromStdString(*f_->su.scalar(
         "select to_char(data_anulare at time zone 'UTC', 'DD.MM.YYYY HH24:MI:SS') from log_sameday_preluari"));
     QCOMPARE(historyColumn("data_anulare"), QStringList({at}));
+    // A take-over taken back leaves no file in the total.
+    QCOMPARE(h->LabelTotal->text(), QStringLiteral("Fisiere diferite: 0 (din 1 preluari) - randuri: 0, total 0,00; "
+                                                   "fiecare fisier socotit o data"));
 
     QTest::mouseClick(h->ButtonAnuleazaPreluarea, Qt::LeftButton);
     QCOMPARE(f_->screen->texts().mid(4),
@@ -352,7 +417,7 @@ void TestCollectionsHistory::placesBesideTheDesign() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QString longest =
         QStringLiteral("Preluare: 1.234 randuri - 1.000 noi, 200 actualizate, 30 neschimbate, 4 pastrate (deja "
-                       "importate), 12 cu nota; total 123.456,78 Acelasi fisier a fost preluat si pe 12.12.2026 "
+                       "importate), 12 cu nota; total 123.456,78. Acelasi fisier a fost preluat si pe 12.12.2026 "
                        "09:15:02 de ana.");
     w.setTakeoverStatus(longest);
     if (size.isValid()) w.resize(scaledFor(w, size.width()), scaledFor(w, size.height()));

@@ -443,6 +443,11 @@ void TestCollectionsStatus::countsLineFollowsFilters() {
         "Importata fara factura: 2 / 40,00 | Importata, nealocata integral: 0 / 0,00 | "
         "Importata pe factura: 2 / 80,00 | Cu nota: 3 / 180,00"));
     QCOMPARE(g.cellText(viewRowOf(QStringLiteral("S1")), 23), QStringLiteral("Importata fara factura"));
+
+    // A sum past a thousand, in the regional form of every sum: grouped.
+    insertLog(f_->su, {"S8", "2024-03-05", "Cluj", 1234.5});
+    QTest::mouseClick(f_->window->ButtonCauta, Qt::LeftButton);
+    QCOMPARE(line->entry(0)->text(), QStringLiteral("De importat: 2 / 1.284,50"));
 }
 
 void TestCollectionsStatus::sortsAndGroupsByState() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QtTest>
 
 #include "collections/report/collections_upload.h"
@@ -267,11 +268,13 @@ void TestCollectionsTakeover::demoReportUnderUsSettings() {
 void TestCollectionsTakeover::headerFailure_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("column");   // the header cell pointed at on the panel
     QTest::newRow("A: AWB and a space")
-        << "bad_header_a.xlsx" << "Err -  Coloana A din fisier trebuie sa se numeasca \"AWB\"";
+        << "bad_header_a.xlsx" << "Err -  Coloana A din fisier trebuie sa se numeasca \"AWB\"" << 0;
     QTest::newRow("B and C wrong: B reported")
-        << "bad_header_b.xlsx" << "Err -  Coloana B din fisier trebuie sa se numeasca \"Nume destinatar\"";
-    QTest::newRow("I: Data AWB") << "bad_header_i.xlsx" << "Err -  Coloana I din fisier trebuie sa se numeasca \"Data\"";
+        << "bad_header_b.xlsx" << "Err -  Coloana B din fisier trebuie sa se numeasca \"Nume destinatar\"" << 1;
+    QTest::newRow("I: Data AWB") << "bad_header_i.xlsx"
+                                 << "Err -  Coloana I din fisier trebuie sa se numeasca \"Data\"" << 8;
 }
 
 void TestCollectionsTakeover::headerFailure() {
@@ -289,6 +292,12 @@ void TestCollectionsTakeover::headerFailure() {
     QCOMPARE(refreshes, 0);
     QVERIFY(window().dxSpreadSheet1->workbook() != nullptr);
     QCOMPARE(window().dxSpreadSheet1->activeSheet(), size_t{1});
+    // The refused header cell is the current and only selected one.
+    QFETCH(int, column);
+    const QTableView* table = window().dxSpreadSheet1->tableView();
+    const QModelIndex cell = table->model()->index(0, column);
+    QCOMPARE(table->currentIndex(), cell);
+    QCOMPARE(table->selectionModel()->selectedIndexes(), QModelIndexList{cell});
 }
 
 void TestCollectionsTakeover::databaseError_data() {

@@ -12,6 +12,7 @@
 #include "grid/data_grid.h"
 #include "dateedit/date_edit.h"
 #include "spreadsheet/spreadsheet_view.h"
+#include "ui/design.h"
 #include "window_fixture.h"
 #include "collections/rules/log_statement.h"
 
@@ -54,6 +55,9 @@ private slots:
     void controlPlaces();
     void anchoredToAllSides();
     void tabOrder();
+    void smallWindowKeepsEveryControl_data();
+    void smallWindowKeepsEveryControl();
+    void dateLabelKeepsItsGap();
 
     void proposedDate_data();
     void proposedDate();
@@ -75,6 +79,7 @@ private slots:
     void columnMismatchFailsTheOpen_data();
     void columnMismatchFailsTheOpen();
     void emptyStartDateRunsNothing();
+    void enterInDateBoxSearches();
     void searchRefreshKeepsCurrent_data();
     void searchRefreshKeepsCurrent();
     void busyWhileSearching();
@@ -248,6 +253,103 @@ void TestCollectionsWindow::tabOrder() {
     QCOMPARE(order, QStringList({"ButtonAlegeFisier", "ButtonImportaIncasarea", "ButtonImportaToateIncasarile",
                                  "cxDateEditDataIncep", "ButtonCauta", "cxGrid1", "Button1", "dxSpreadSheet1",
                                  "ButtonInchide"}));
+}
+
+// Below the design's size: every control whole inside the window, none over
+// another, the grid with room for rows, the inspection panel with some.
+void TestCollectionsWindow::smallWindowKeepsEveryControl_data() {
+    QTest::addColumn<QSize>("size");   // at 96 dpi
+    QTest::addColumn<bool>("panel1");
+    QTest::addColumn<bool>("running");   // a posting run's "Opreste" and progress line shown
+    QTest::addColumn<int>("rows");       // the least of the grid's rows in sight
+    QTest::newRow("900 x 560, panel shown") << QSize(900, 560) << true << false << 8;
+    QTest::newRow("900 x 560, during a run") << QSize(900, 560) << false << true << 8;
+    QTest::newRow("780 x 560") << QSize(780, 560) << false << false << 8;
+    QTest::newRow("640 x 480") << QSize(640, 480) << false << false << 8;
+    QTest::newRow("640 x 480, panel shown") << QSize(640, 480) << true << false << 3;
+    // (A run's stop button and progress line take a fourth row of buttons.)
+    QTest::newRow("640 x 480, panel shown, during a run") << QSize(640, 480) << true << true << 1;
+}
+
+void TestCollectionsWindow::smallWindowKeepsEveryControl() {
+    QFETCH(QSize, size);
+    QFETCH(bool, panel1);
+    QFETCH(bool, running);
+    QFETCH(int, rows);
+    auto& w = *f_->window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(scaledFor(w, size.width()), scaledFor(w, size.height()));
+    w.Panel1->setVisible(panel1);
+    w.ButtonOpreste->setVisible(running);
+    w.LabelProgres->setText(QStringLiteral("Importa toate: 12 din 345"));
+    w.LabelProgres->setVisible(running);
+    QTRY_COMPARE(w.Panel1->isVisible(), panel1);
+    QCoreApplication::processEvents();
+
+    auto inWindow = [&w](const QWidget* c) { return QRect(c->mapTo(&w, QPoint(0, 0)), c->size()); };
+    const QList<QWidget*> top = {w.Label3, w.ButtonAlegeFisier, w.ButtonIstoricPreluari, w.GroupBox1,
+                                 w.ButtonImportaIncasarea, w.ButtonImportaToateIncasarile,
+                                 w.findChild<QWidget*>(QStringLiteral("ButtonExportExcel")), w.ButtonOpreste,
+                                 w.LabelProgres, w.cxGrid1};
+    const QList<QWidget*> inner = {w.Label7, w.cxDateEditDataIncep, w.ButtonCauta, w.LabelPreluare};
+    for (QWidget* c : top + inner) {
+        QVERIFY(c != nullptr);
+        if (c->isHidden()) continue;
+        QVERIFY2(w.rect().contains(inWindow(c)), qPrintable(c->objectName()));
+        QVERIFY2(inWindow(w.Panel2).contains(inWindow(c)), qPrintable(c->objectName()));
+    }
+    for (int i = 0; i < top.size(); ++i)
+        for (int j = i + 1; j < top.size(); ++j) {
+            if (top[i]->isHidden() || top[j]->isHidden()) continue;
+            QVERIFY2(!inWindow(top[i]).intersects(inWindow(top[j])),
+                     qPrintable(top[i]->objectName() + QStringLiteral(" over ") + top[j]->objectName()));
+        }
+    // The progress line wide enough for its text.
+    if (running) QVERIFY(w.LabelProgres->width() >= w.LabelProgres->sizeHint().width());
+    // The grid's rows: room for some of them (each a line of its font).
+    const auto* area = w.cxGrid1->findChild<QWidget*>(QStringLiteral("gridRows"));
+    QVERIFY(area != nullptr);
+    const int line = QFontMetrics(w.cxGrid1->font()).height() + 4;
+    QVERIFY2(area->height() >= rows * line,
+             qPrintable(QStringLiteral("%1 < %2 x %3").arg(area->height()).arg(rows).arg(line)));
+    if (panel1) {
+        for (QWidget* c : {static_cast<QWidget*>(w.Button1), static_cast<QWidget*>(w.ButtonInchide),
+                           static_cast<QWidget*>(w.dxSpreadSheet1)})
+            QVERIFY2(w.rect().contains(inWindow(c)), qPrintable(c->objectName()));
+        // The workbook's header and a few rows.
+        QVERIFY2(w.dxSpreadSheet1->height() >= 5 * line, qPrintable(QString::number(w.dxSpreadSheet1->height())));
+    }
+}
+
+// A wider face than the design's (as under Wine) keeps a gap between
+// "Incepand cu data awb" and the date box; the group holds its controls.
+void TestCollectionsWindow::dateLabelKeepsItsGap() {
+    auto& w = *f_->window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // (The group's style sheet gives its controls their font.)
+    for (int points : {10, 11, 13}) {
+        w.Label7->setStyleSheet(QStringLiteral("font-size: %1pt").arg(points));
+        QCoreApplication::processEvents();
+        const QRect label = w.Label7->geometry();
+        QVERIFY2(label.width() >= w.Label7->sizeHint().width(), qPrintable(QString::number(points)));
+        QVERIFY2(label.x() + w.Label7->sizeHint().width() + 4 < w.cxDateEditDataIncep->x(),
+                 qPrintable(QString::number(points)));
+        QCOMPARE(label.topLeft(), QPoint(scaledFor(w, 7), scaledFor(w, 19)));
+        QVERIFY(w.cxDateEditDataIncep->geometry().right() < w.ButtonCauta->x());
+        QVERIFY(label.left() >= 0);
+        QVERIFY(w.GroupBox1->rect().contains(w.ButtonCauta->geometry()));
+        // The buttons beside the group move out of its way.
+        const QRect group = w.GroupBox1->geometry();
+        QVERIFY(!group.intersects(w.ButtonImportaIncasarea->geometry()));
+        QVERIFY(!group.intersects(w.ButtonAlegeFisier->geometry()));
+    }
+    // The design's face: the design's places.
+    w.Label7->setStyleSheet(QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(w.cxDateEditDataIncep->pos(), QPoint(scaledFor(w, 127), scaledFor(w, 16)));
+    QCOMPARE(w.ButtonCauta->geometry(), scaledRect(w, QRect(222, 15, 75, 25)));
 }
 
 // ---------------------------------------------------------------------------
@@ -682,6 +784,25 @@ void TestCollectionsWindow::emptyStartDateRunsNothing() {
     QCOMPARE(f_->screen->boxes.back().text, QStringLiteral("Alegeti data de inceput a cautarii."));
     QCOMPARE(w.dsLogSamedayIncasari.recordCount(), size_t{2});
     QCOMPARE(w.dsLogSamedayIncasari.paramByName("pDataIncep").asText(), std::string("2024-03-02"));
+}
+
+// Enter in the date box searches from the date typed, as "Cauta" does.
+void TestCollectionsWindow::enterInDateBoxSearches() {
+    seedThree();
+    auto& w = *f_->window;
+    w.show();
+    QLineEdit* edit = w.cxDateEditDataIncep->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, dateedit::DateEdit::format(QDate(2024, 3, 2)));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(w.dsLogSamedayIncasari.active());
+    QCOMPARE(shownAwbs(*w.cxGrid1), QStringList({"1ONB000000000002", "1ONB000000000003"}));
+    edit->selectAll();
+    QTest::keyClicks(edit, dateedit::DateEdit::format(QDate(2024, 3, 1)));
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QCOMPARE(w.cxGrid1->viewRowCount(), 3);
+    QCOMPARE(f_->screen->texts(), QStringList());
 }
 
 void TestCollectionsWindow::searchRefreshKeepsCurrent_data() {

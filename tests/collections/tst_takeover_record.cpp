@@ -162,7 +162,7 @@ void TestTakeoverRecord::sameFileAgain() {
         "from log_sameday_preluari order by id");
     QCOMPARE(records.size(), size_t{2});
     QCOMPARE(records[1][0], testdb::Value{"dan"});
-    QCOMPARE(status, counts.toStdString() + " Acelasi fisier a fost preluat si pe " + *records[0][1] + " de ana.");
+    QCOMPARE(status, counts.toStdString() + ". Acelasi fisier a fost preluat si pe " + *records[0][1] + " de ana.");
 }
 
 // A report with a row as it was, one changed, one posted and changed, and a

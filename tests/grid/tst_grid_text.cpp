@@ -87,6 +87,31 @@ private slots:
         QCOMPARE(QString::fromStdString(out), expected);
     }
 
+    void numberFormat_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");   // Romanian separators; "general": the general form
+        QTest::newRow("grouped, two decimals") << "#,##0.00" << 7964.29 << "7.964,29";
+        QTest::newRow("padded to two decimals") << "#,##0.00" << 1234.5 << "1.234,50";
+        QTest::newRow("not grouped") << "0.00" << 7964.29 << "7964,29";
+        QTest::newRow("no decimals") << "#,##0" << 1234567.4 << "1.234.567";
+        QTest::newRow("a date pattern is none") << "yyyy-mm-dd" << 1234.5 << "general";
+        QTest::newRow("text after the point is none") << "0.0x" << 1234.5 << "general";
+    }
+    void numberFormat() {
+        QFETCH(QString, pattern);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        regional::Settings ro;
+        ro.decimalSeparator = ",";
+        ro.digitGroupSeparator = ".";
+        const grid::NumberFormat f(pattern.toStdString());
+        QCOMPARE(f.empty(), expected == QLatin1String("general"));
+        std::string out;
+        if (!f.empty()) f.append(value, ro, out);
+        if (!f.empty()) QCOMPARE(QString::fromStdString(out), expected);
+    }
+
     void civilDates_data() {
         QTest::addColumn<qint64>("days");
         QTest::addColumn<QDate>("date");

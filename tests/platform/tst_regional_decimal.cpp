@@ -15,6 +15,8 @@ private slots:
     void decimal();
     void localeSeparators_data();
     void localeSeparators();
+    void fixed_data();
+    void fixed();
 };
 
 void TestRegionalDecimal::decimal_data() {
@@ -68,6 +70,28 @@ void TestRegionalDecimal::localeSeparators() {
     const std::optional<regional::Settings> s = regional::fromLocale(locale.toUtf8().constData());
     if (!s) QSKIP("this machine does not have the locale");
     QCOMPARE(QString::fromStdString(regional::formatDecimal("1234567.891", 2, *s)), number);
+}
+
+// Sums the program adds up itself (doubles): two decimals, grouped.
+void TestRegionalDecimal::fixed_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("romanian");
+    QTest::newRow("zero") << 0.0 << "0,00";
+    QTest::newRow("a sum of cents") << 0.1 + 0.2 << "0,30";
+    QTest::newRow("grouped") << 1230.0 << "1.230,00";
+    QTest::newRow("millions") << 7964123.289 << "7.964.123,29";
+    QTest::newRow("negative") << -1234.5 << "-1.234,50";
+    QTest::newRow("the binary value decides") << 1.005 << "1,00";
+    QTest::newRow("large") << 1e15 << "1.000.000.000.000.000,00";
+}
+
+void TestRegionalDecimal::fixed() {
+    QFETCH(double, value);
+    QFETCH(QString, romanian);
+    regional::Settings ro;
+    ro.decimalSeparator = ",";
+    ro.digitGroupSeparator = ".";
+    QCOMPARE(QString::fromStdString(regional::formatFixed(value, 2, ro)), romanian);
 }
 
 QTEST_APPLESS_MAIN(TestRegionalDecimal)

@@ -202,6 +202,14 @@ std::string formatDecimal(std::string_view plain, int decimals, const Settings& 
     return out;
 }
 
+std::string formatFixed(double value, int decimals, const Settings& s) {
+    if (!std::isfinite(value)) return formatGeneralNumber(value, s);
+    decimals = std::clamp(decimals, 0, 17);
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return formatDecimal(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), decimals, s);
+}
+
 std::string formatDate(std::chrono::year_month_day date, const Settings& s) {
     return formatPattern(s.shortDateFormat, date, 0, 0, 0, s);
 }

@@ -71,6 +71,12 @@ std::string formatGeneralNumber(double value, const Settings& s, int significant
 // Text that is no such number comes back unchanged.
 std::string formatDecimal(std::string_view plain, int decimals, const Settings& s);
 
+// A number with `decimals` decimals (rounded as its binary value lies), its
+// whole part grouped as formatDecimal does: the one form of the sums the
+// program adds up itself ("1.234.567,89" in Romanian). NaN and infinities as
+// formatGeneralNumber writes them.
+std::string formatFixed(double value, int decimals, const Settings& s);
+
 // Formats with an explicit pattern, same directives as above.
 std::string formatPattern(std::string_view pattern, std::chrono::year_month_day date, int hour,
                           int minute, int second, const Settings& s);

@@ -65,7 +65,10 @@ int DataGrid::addColumn(const QString& fieldName, const QString& header, int wid
                         const QString& displayFormat) {
     EngineColumn ec;
     ec.field = fieldName.toStdString();
-    if (!displayFormat.isEmpty()) ec.format = DisplayFormat(displayFormat.toStdString());
+    if (!displayFormat.isEmpty()) {
+        ec.format = DisplayFormat(displayFormat.toStdString());
+        ec.number = NumberFormat(displayFormat.toStdString());
+    }
     const int index = static_cast<int>(d->engine_.addColumn(std::move(ec)));
     GridCore::Col col;
     col.field = fieldName;
@@ -142,9 +145,14 @@ void DataGrid::setFooterSums(const QStringList& fieldNames) {
 QString DataGrid::footerText(int column) const {
     if (column < 0 || column >= columnCount()) return {};
     const auto& col = d->cols_[static_cast<size_t>(column)];
-    if (col.sum)
-        return QString::fromStdString(regional::formatGeneralNumber(
-            d->sums_[static_cast<size_t>(column)], regional::current()));
+    if (col.sum) {
+        const double sum = d->sums_[static_cast<size_t>(column)];
+        const NumberFormat number(col.format.toStdString());
+        if (number.empty()) return QString::fromStdString(regional::formatGeneralNumber(sum, regional::current()));
+        std::string out;
+        number.append(sum, regional::current(), out);
+        return QString::fromStdString(out);
+    }
     if (column == d->countColumn()) return QStringLiteral("Nr: ") + QString::number(footerCount());
     return {};
 }

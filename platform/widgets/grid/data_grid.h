@@ -91,10 +91,12 @@ public:
     // Adds a column showing `fieldName`; returns its index (columns are
     // addressed by these indexes in the order added). An empty header shows the
     // field name. `width` is in pixels at 96 dpi (0: a default). A display
-    // format ("yyyy-mm-dd hh:nn:ss") applies to date and date-time fields;
-    // without one, dates show in the regional short date, date-times in the
-    // short date plus the long time when not midnight, doubles in the regional
-    // general number form, integers as digits, booleans as "Da"/"Nu", text as it is.
+    // format ("yyyy-mm-dd hh:nn:ss") applies to date and date-time fields,
+    // "#,##0.00" (grouped, two decimals, regional separators; "0.00"
+    // ungrouped) to doubles and their footer sum; without one, dates show in
+    // the regional short date, date-times in the short date plus the long time
+    // when not midnight, doubles in the regional general number form, integers
+    // as digits, booleans as "Da"/"Nu", text as it is.
     int addColumn(const QString& fieldName, const QString& header = {}, int width = 0,
                   const QString& displayFormat = {});
     int columnCount() const;

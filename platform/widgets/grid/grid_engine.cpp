@@ -99,7 +99,12 @@ void Engine::appendDisplay(size_t c, uint32_t record, std::string& out) const {
         while (n > 0) out.push_back(buf[--n]);
         break;
     }
-    case db::FieldKind::Double: appendGeneralNumber(col.number(record), regional_, out); break;
+    case db::FieldKind::Double:
+        if (columns_[c].number.empty())
+            appendGeneralNumber(col.number(record), regional_, out);
+        else
+            columns_[c].number.append(col.number(record), regional_, out);
+        break;
     case db::FieldKind::Date: {
         const EngineColumn& ec = columns_[c];
         if (ec.format.empty()) {

@@ -210,6 +210,27 @@ void DisplayFormat::append(int year, int month, int day, int hour, int minute, i
     }
 }
 
+NumberFormat::NumberFormat(std::string_view pattern) {
+    if (pattern.empty() || pattern.find_first_not_of("#,0.") != std::string_view::npos ||
+        pattern.find('0') == std::string_view::npos)
+        return;
+    const size_t point = pattern.find('.');
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : pattern.substr(point + 1);
+    if (fraction.find_first_not_of('0') != std::string_view::npos) return;
+    decimals_ = static_cast<int>(fraction.size());
+    grouped_ = pattern.find(',') != std::string_view::npos;
+}
+
+void NumberFormat::append(double value, const regional::Settings& s, std::string& out) const {
+    if (grouped_) {
+        out += regional::formatFixed(value, decimals_, s);
+        return;
+    }
+    regional::Settings plain = s;
+    plain.digitGroupSeparator.clear();
+    out += regional::formatFixed(value, decimals_, plain);
+}
+
 void appendGeneralNumber(double value, const regional::Settings& s, std::string& out) {
     // A value that is exactly k/100 for a whole k below 10^15 in magnitude has
     // at most 15 significant digits, so its general form is the decimal k/100.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -83,6 +84,14 @@ void SpreadsheetView::setActiveSheet(size_t index) {
         tabs_->setCurrentIndex(static_cast<int>(index));
     }
     if (changed) emit activeSheetChanged(static_cast<int>(index));
+}
+
+void SpreadsheetView::selectCell(int row, int column) {
+    const QModelIndex cell = model_->index(row, column);
+    if (!cell.isValid()) return;
+    table_->setCurrentIndex(cell);
+    table_->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+    table_->scrollTo(cell);
 }
 
 const xlsx::Sheet* SpreadsheetView::activeSheetPtr() const {

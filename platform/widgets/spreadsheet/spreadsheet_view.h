@@ -40,6 +40,10 @@ public:
     // The active worksheet; nullptr when no workbook is shown.
     const xlsx::Sheet* activeSheetPtr() const;
 
+    // The cell at row and column (from 0) of the active worksheet becomes the
+    // current and only selected cell, scrolled into sight: to point at it.
+    void selectCell(int row, int column);
+
     // The parts, for tests and for the window's layout.
     QTableView* tableView() const { return table_; }
     QTabBar* tabBar() const { return tabs_; }

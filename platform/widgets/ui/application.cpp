@@ -4,6 +4,7 @@
 
 #include "os/os.h"
 #include "ui/design.h"
+#include "ui/dialog_texts.h"
 #include "ui/handler.h"
 
 #include <QEvent>
@@ -75,7 +76,10 @@ QWidget* boxOwner() {
 // ---------------------------------------------------------------------------
 // Application object
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { loadDesignFonts(); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    loadDesignFonts();
+    installDialogTexts();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;

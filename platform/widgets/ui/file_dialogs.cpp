@@ -1,6 +1,8 @@
 // The open-file and save-file dialogs and their replaceable choosers.
 #include "ui/file_dialogs.h"
 
+#include "ui/dialog_look.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -110,9 +112,11 @@ std::optional<QString> runOpenFileDialog(QWidget* parent) {
     QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
     if (edit != nullptr && open != nullptr && list != nullptr && list->selectionModel() != nullptr)
         new OpenTypedFile(dialog, edit, open, list->selectionModel());  // owned by the dialog
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
+    rememberFolder(dialog, files.front());
     return files.front();
 }
 
@@ -146,19 +150,21 @@ SaveFileChooser& saveChooserSlot() {
 }  // namespace
 
 std::optional<QString> chooseSaveFile(QWidget* parent, const QString& proposedName, const QString& filter,
-                                      const QString& defaultSuffix) {
+                                      const QString& defaultSuffix, const QString& firstFolder) {
     if (const SaveFileChooser& c = saveChooserSlot()) return c(parent, proposedName);
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix);
+    prepareFileDialog(dialog, firstFolder);
     dialog.selectFile(proposedName);
     dialog.setSizeGripEnabled(true);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
+    rememberFolder(dialog, files.front());
     return files.front();
 }
 

@@ -12,8 +12,9 @@ class QWidget;
 namespace ui {
 
 // The standard dialog for opening a file: no file-type filter, no default
-// extension, no initial folder (it opens in the working directory), no title
-// of its own, resizable, no read-only box; modal, owned by parent. The chosen
+// extension, no initial folder (the first time it opens in the working
+// directory, afterwards in the folder of the file last chosen: dialog_look.h),
+// no title of its own, resizable, no read-only box; modal, owned by parent. The chosen
 // file's full path, or nullopt when the user closed the dialog without
 // choosing. Afterwards parent's window is made the active one again, so the
 // boxes that follow appear over it and it stays in front.
@@ -32,10 +33,11 @@ OpenFileChooser setOpenFileChooser(OpenFileChooser chooser);
 
 // The standard dialog for saving a file: `filter` ("Excel (*.xlsx)"), the
 // proposed name, its extension added when the user types none; asks before
-// replacing a file; modal, owned by parent. The chosen path, or nullopt when
-// the user closed the dialog without choosing.
+// replacing a file; modal, owned by parent. It opens in the folder last
+// saved to in this run, else in firstFolder (dialog_look.h). The chosen
+// path, or nullopt when the user closed the dialog without choosing.
 std::optional<QString> chooseSaveFile(QWidget* parent, const QString& proposedName, const QString& filter,
-                                      const QString& defaultSuffix);
+                                      const QString& defaultSuffix, const QString& firstFolder = {});
 
 using SaveFileChooser = std::function<std::optional<QString>(QWidget* parent, const QString& proposedName)>;
 // Replaces the dialog (tests answer it). Empty restores the real dialog.

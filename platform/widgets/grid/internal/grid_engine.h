@@ -33,6 +33,7 @@ enum class SortOrder { Ascending, Descending };
 struct EngineColumn {
     std::string field;
     DisplayFormat format;   // for date and date-time fields; empty: the regional short date
+    NumberFormat number;    // for double fields; empty: the regional general number form
     // A computed column: its texts come from this, not from a field of the
     // query (grid_engine_computed.cpp); it reads as a text field.
     ComputeTexts compute;

@@ -51,6 +51,21 @@ private:
     std::vector<Token> tokens_;
 };
 
+// A display format for numbers: "#,##0.00" (grouped by threes with the
+// regional group separator, two decimals) or "0.00" (not grouped); the number
+// of zeros after the point gives the decimals. Any other pattern is none.
+class NumberFormat {
+public:
+    NumberFormat() = default;
+    explicit NumberFormat(std::string_view pattern);
+    bool empty() const { return decimals_ < 0; }
+    void append(double value, const regional::Settings& s, std::string& out) const;
+
+private:
+    int decimals_ = -1;
+    bool grouped_ = false;
+};
+
 // Civil date of a count of days since 1970-01-01, as the grid's fields take it.
 inline void civilFromDays(int64_t days, int& year, int& month, int& day) {
     int64_t y = 0;
