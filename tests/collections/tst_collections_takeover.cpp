@@ -651,7 +651,14 @@ void TestCollectionsTakeover::trialThroughTheButton() {
     QCOMPARE(f_->screen->texts(), QStringList({kOk}));
     const QString status = window().takeoverStatus();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("<b>mixed.xlsx"));
+    // A file name that markup would change; Windows allows no "<" in one,
+    // so there it carries an entity, which markup would show as "&".
+#ifdef _WIN32
+    const QString name = QStringLiteral("&amp;mixed.xlsx");
+#else
+    const QString name = QStringLiteral("<b>mixed.xlsx");
+#endif
+    const QString path = dir.filePath(name);
     QVERIFY(QFile::copy(workbook("mixed.xlsx"), path));
     const std::string before = coltest::recordedState(f_->su);
 
@@ -669,7 +676,8 @@ void TestCollectionsTakeover::trialThroughTheButton() {
     QVERIFY(shown && shown->isVisible());
     QCOMPARE(shown->LabelRezumat->textFormat(), Qt::PlainText);
     QCOMPARE(shown->LabelRezumat->text(),
-             QStringLiteral("Incercare: fisierul \"<b>mixed.xlsx\" nu a fost preluat; nimic nu s-a inregistrat.\n"
+             QStringLiteral("Incercare: fisierul \"") + name +
+                 QStringLiteral("\" nu a fost preluat; nimic nu s-a inregistrat.\n"
                             "Preluarea lui ar da: 4 randuri - 1 nou, 3 actualizate, 0 neschimbate, 0 pastrate (deja "
                             "importate), 1 cu nota; total 1.365,75.\nFisierul nu a mai fost preluat.\n"
                             "Randurile care ar avea nota (1):"));
