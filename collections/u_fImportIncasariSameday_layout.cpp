@@ -109,15 +109,16 @@ void TfImportIncasariSameday::fitSearchRow() {
                  scaled(kSearchPlace.height()));
     QRect group(scaled(kGroupPlace.x()), scaled(kGroupPlace.y()), scaled(kGroupPlace.width()),
                 scaled(kGroupPlace.height()));
+    // The letters closer by a quarter pixel at a time, at most by one: the
+    // label's own size, not the face's advance, decides (the face may round
+    // a fraction away, and the label adds its bearings).
     QFont font = Label7->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    const QString caption = Label7->text();
     const int room = date.x() - scaled(kLabelGap) - label.x();
-    const int wide = QFontMetrics(font).horizontalAdvance(caption);
-    if (wide > room && caption.size() > 1)
-        font.setLetterSpacing(QFont::AbsoluteSpacing,
-                              -std::min(1.0, double(wide - room + 1) / double(caption.size() - 1)));
-    Label7->setFont(font);
+    for (double spacing = 0; spacing >= -1.0; spacing -= 0.25) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        Label7->setFont(font);
+        if (Label7->sizeHint().width() <= room) break;
+    }
     const QSize need = Label7->sizeHint();
     if (const int over = label.x() + need.width() + scaled(kLabelGap) - date.x(); over > 0) {
         date.translate(over, 0);
