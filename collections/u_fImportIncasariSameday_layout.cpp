@@ -47,6 +47,7 @@ constexpr QRect kLabelPlace(7, 19, 116, 15);
 constexpr QRect kDatePlace(127, 16, 89, 23);
 constexpr QRect kSearchPlace(222, 15, 75, 25);
 constexpr int kLabelGap = 5;
+constexpr int kLeastGap = 2;
 
 }  // namespace
 
@@ -120,7 +121,11 @@ void TfImportIncasariSameday::fitSearchRow() {
         if (Label7->sizeHint().width() <= room) break;
     }
     const QSize need = Label7->sizeHint();
-    if (const int over = label.x() + need.width() + scaled(kLabelGap) - date.x(); over > 0) {
+    // The design's places stay while the label leaves at least kLeastGap
+    // (a face a little wider than the design's, as Wine's); beyond that the
+    // date box and "Cauta" make the whole gap.
+    if (const int over = label.x() + need.width() + scaled(kLabelGap) - date.x();
+        over > 0 && label.x() + need.width() + scaled(kLeastGap) > date.x()) {
         date.translate(over, 0);
         search.translate(over, 0);
         group.setWidth(group.width() + over);
