@@ -111,15 +111,18 @@ void TfImportIncasariSameday::fitSearchRow() {
     QRect group(scaled(kGroupPlace.x()), scaled(kGroupPlace.y()), scaled(kGroupPlace.width()),
                 scaled(kGroupPlace.height()));
     // The letters closer by a quarter pixel at a time, at most by one: the
-    // label's own size, not the face's advance, decides (the face may round
-    // a fraction away, and the label adds its bearings).
+    // label's margins counted (the face may round a fraction away).
+    // The font is set only when it changes: setting it again would come
+    // back here through the label's events, without end.
+    const QString caption = Label7->text();
     QFont font = Label7->font();
+    const int margins = Label7->sizeHint().width() - QFontMetrics(font).horizontalAdvance(caption);
     const int room = date.x() - scaled(kLabelGap) - label.x();
     for (double spacing = 0; spacing >= -1.0; spacing -= 0.25) {
         font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        Label7->setFont(font);
-        if (Label7->sizeHint().width() <= room) break;
+        if (QFontMetrics(font).horizontalAdvance(caption) + margins <= room) break;
     }
+    if (font != Label7->font()) Label7->setFont(font);
     const QSize need = Label7->sizeHint();
     // The design's places stay while the label leaves at least kLeastGap
     // (a face a little wider than the design's, as Wine's); beyond that the
